@@ -1,0 +1,25 @@
+# Libraries from Debian's packages. The extension links them statically (their archives are
+# position-independent) so that the installed module depends on nothing but the interpreter and
+# the C++ runtime, and --exclude-libs keeps their symbols out of its export table.
+find_package(PkgConfig REQUIRED)
+
+function(corvane_static_library var name)
+  find_library(${var} NAMES lib${name}.a ${name} REQUIRED)
+endfunction()
+
+corvane_static_library(CORVANE_PCRE2_LIB pcre2-8)
+corvane_static_library(CORVANE_UTF8PROC_LIB utf8proc)
+find_path(CORVANE_PCRE2_INCLUDE pcre2.h REQUIRED)
+find_path(CORVANE_UTF8PROC_INCLUDE utf8proc.h REQUIRED)
+
+add_library(corvane_deps INTERFACE)
+add_library(corvane::deps ALIAS corvane_deps)
+target_include_directories(corvane_deps SYSTEM INTERFACE ${CORVANE_PCRE2_INCLUDE} ${CORVANE_UTF8PROC_INCLUDE})
+# PCRE2_STATIC / UTF8PROC_STATIC: the headers must not ask for dllimport-style declarations.
+target_compile_definitions(corvane_deps INTERFACE PCRE2_CODE_UNIT_WIDTH=8 PCRE2_STATIC UTF8PROC_STATIC)
+target_link_libraries(corvane_deps INTERFACE ${CORVANE_PCRE2_LIB} ${CORVANE_UTF8PROC_LIB})
+
+# Test-only helpers (none yet beyond GoogleTest); kept as a target so tests can grow without
+# touching the top-level file.
+add_library(corvane_test_deps INTERFACE)
+add_library(corvane::test_deps ALIAS corvane_test_deps)

@@ -1,0 +1,26 @@
+#pragma once
+// Walking UTF-8 text one Unicode scalar value at a time.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace corvane::text {
+
+// One decoded character and the number of bytes it took.
+struct Decoded {
+  char32_t code_point;
+  std::size_t length;
+};
+
+// Sentinel for a byte sequence that is not well-formed UTF-8. Python strings always encode to
+// valid UTF-8, but the core also serves fuzzers and C++ callers, so a bad byte decodes as this
+// value with length 1 instead of reading past the end.
+inline constexpr char32_t invalid_code_point = 0xFFFFFFFF;
+
+// Decodes the character that starts at `text[pos]`; `pos` must be < text.size().
+Decoded decode_at(std::string_view text, std::size_t pos) noexcept;
+
+// Appends the UTF-8 encoding of `code_point` (a Unicode scalar value) to `out`.
+void append_utf8(std::string& out, char32_t code_point);
+
+}  // namespace corvane::text

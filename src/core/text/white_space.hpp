@@ -1,0 +1,22 @@
+#pragma once
+// The Unicode White_Space property and the operations built on it (trim, blank).
+#include <string_view>
+
+namespace corvane::text {
+
+// True for the 25 characters with the Unicode White_Space property: U+0009..U+000D, U+0020,
+// U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
+constexpr bool is_white_space(char32_t c) noexcept {
+  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  if (c < 0x85) return false;
+  return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The text without its leading and trailing White_Space characters (a view of the same bytes).
+std::string_view trim(std::string_view text) noexcept;
+
+// True when the text is empty after trimming.
+inline bool is_blank(std::string_view text) noexcept { return trim(text).empty(); }
+
+}  // namespace corvane::text

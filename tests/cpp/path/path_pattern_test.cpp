@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -126,9 +127,11 @@ TEST(PathPattern, PathCharactersExcludeExactlyTheSeparatorsAndWhiteSpace) {
   }
 }
 
-// A long run followed by something that fails the match must not cost quadratic time: plain
-// repeats would retry every shorter run (and the engine would give up at its match limit).
-TEST(PathPattern, LongInputsAnswerQuickly) {
+// A long run followed by something that fails the match must cost linear time: with plain
+// repeats the engine retries every shorter run and gives up only at its match limit, which takes
+// milliseconds even for 10,000 letters. The fastest of a few calls is held to a generous budget
+// per byte, far above what a linear scan needs.
+TEST(PathPattern, LongInputsAnswerInLinearTime) {
   const std::string letters(10'000, 'a');
   const std::string megabyte(1 << 20, 'a');
   const std::string digits(1 << 20, '7');
@@ -138,6 +141,8 @@ TEST(PathPattern, LongInputsAnswerQuickly) {
     std::size_t name_size;
   } cases[] = {
       {letters + " x", false, 0},
+      {"p/" + letters + " x", false, 0},
+      {"/Common/vs1%" + std::string(10'000, '1') + " x", false, 0},
       {megabyte + " x", false, 0},
       {"/Common/" + megabyte + "%1:443", true, megabyte.size()},
       {megabyte + "/" + megabyte + ":" + megabyte, true, megabyte.size()},
@@ -148,14 +153,18 @@ TEST(PathPattern, LongInputsAnswerQuickly) {
       {"a" + std::string(1 << 20, ':') + " ", false, 0},
   };
   for (const auto& c : cases) {
-    const auto start = std::chrono::steady_clock::now();
-    const std::optional<PathGroups> groups = match_path(c.text);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::milliseconds(500)) << c.text.substr(0, 40);
-    ASSERT_EQ(groups.has_value(), c.matches) << c.text.substr(0, 40);
-    if (groups) {
-      EXPECT_EQ(groups->name.size(), c.name_size);
+    SCOPED_TRACE(c.text.substr(0, 40));
+    auto fastest = std::chrono::steady_clock::duration::max();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const auto start = std::chrono::steady_clock::now();
+      const std::optional<PathGroups> groups = match_path(c.text);
+      fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+      ASSERT_EQ(groups.has_value(), c.matches);
+      if (groups) {
+        EXPECT_EQ(groups->name.size(), c.name_size);
+      }
     }
+    EXPECT_LT(fastest, std::chrono::nanoseconds(100 * c.text.size()));
   }
 }
 

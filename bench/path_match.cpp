@@ -74,8 +74,8 @@ Timing time_calls(std::size_t iterations, Call call) {
   const Clock::time_point start = Clock::now();
   for (std::size_t i = 0; i < iterations; ++i) call();
   const Clock::time_point stop = Clock::now();
-  return {std::chrono::duration<double, std::nano>(stop - start).count() / static_cast<double>(iterations),
-          new_calls.load() + malloc_calls.load() - before};
+  const double ns = std::chrono::duration<double, std::nano>(stop - start).count();
+  return {ns / static_cast<double>(iterations), new_calls.load() + malloc_calls.load() - before};
 }
 
 void report(std::string_view label, const Timing& timing) {
@@ -134,7 +134,7 @@ int main() {
   const Timing control = time_calls(iterations, [&] { sink = sink + path.full_path()->size(); });
   report("control: LtmPath::full_path (allocates)", control);
 
-  std::printf("\nallocations in the allocation-free loops: %zu; in the control loop: %zu\n", allocations,
-              control.allocations);
+  std::printf("\nallocations in the allocation-free loops: %zu; in the control loop: %zu\n",
+              allocations, control.allocations);
   return allocations == 0 && control.allocations > 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

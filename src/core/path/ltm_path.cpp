@@ -51,7 +51,9 @@ std::optional<std::string> canonical_ipv6(std::string_view text) {
   // The longest IPv6 text the reader accepts (six groups and a dotted IPv4 tail) is 45
   // characters; a NUL inside the view would end the reader's string early.
   std::array<char, INET6_ADDRSTRLEN> buffer{};
-  if (text.size() >= buffer.size() || text.find('\0') != std::string_view::npos) return std::nullopt;
+  if (text.size() >= buffer.size() || text.find('\0') != std::string_view::npos) {
+    return std::nullopt;
+  }
   std::memcpy(buffer.data(), text.data(), text.size());
   in6_addr address{};
   if (inet_pton(AF_INET6, buffer.data(), &address) != 1) return std::nullopt;

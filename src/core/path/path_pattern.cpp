@@ -39,7 +39,8 @@ constexpr std::string_view pattern_template =
     R"re((?::?(?:(?P<port>\p{Nd}++)|(?P<svc>[^WS]++)))?\z)re";
 
 constexpr std::string_view white_space_class_body =
-    R"re(\x{9}-\x{D}\x{20}\x{85}\x{A0}\x{1680}\x{2000}-\x{200A}\x{2028}\x{2029}\x{202F}\x{205F}\x{3000})re";
+    R"re(\x{9}-\x{D}\x{20}\x{85}\x{A0}\x{1680}\x{2000}-\x{200A})re"
+    R"re(\x{2028}\x{2029}\x{202F}\x{205F}\x{3000})re";
 
 std::string pattern_text() {
   std::string text(pattern_template);

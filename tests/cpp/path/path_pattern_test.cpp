@@ -93,8 +93,10 @@ TEST(PathPattern, ReadsTheGroups) {
       {"vs1:\xC2\xB2", Expected{nullopt, "vs1", nullopt, nullopt, "\xC2\xB2"}},
       {"vs1%\xE2\x85\xA1", Expected{nullopt, "vs1", nullopt, nullopt, "%\xE2\x85\xA1"}},
       // Non-ASCII path characters, and NUL, which the pattern treats like any letter.
-      {"/\xC3\x89t\xC3\xA9/\xE6\x9C\x8D", Expected{"\xC3\x89t\xC3\xA9", "\xE6\x9C\x8D", nullopt, nullopt, nullopt}},
-      {std::string_view("a\0b", 3), Expected{nullopt, std::string_view("a\0b", 3), nullopt, nullopt, nullopt}},
+      {"/\xC3\x89t\xC3\xA9/\xE6\x9C\x8D",
+       Expected{"\xC3\x89t\xC3\xA9", "\xE6\x9C\x8D", nullopt, nullopt, nullopt}},
+      {std::string_view("a\0b", 3),
+       Expected{nullopt, std::string_view("a\0b", 3), nullopt, nullopt, nullopt}},
       // Not UTF-8: no match rather than an engine error.
       {"vs1\xFF", nullopt},
       {"/Common/\xC3", nullopt},
@@ -206,11 +208,13 @@ class BacktrackingReading {
   }
 
  private:
+  using Self = BacktrackingReading;
+
   bool name_part(std::size_t at) {
     for (const bool slash : {true, false}) {
       std::size_t start = at;
       if (slash && !is(start++, U'/')) continue;
-      for (std::size_t stop = longest(start, &BacktrackingReading::is_path); stop > start; --stop) {
+      for (std::size_t stop = longest(start, &Self::is_path); stop > start; --stop) {
         groups_.name = span(start, stop);
         if (route_domain_part(stop)) return true;
       }
@@ -220,7 +224,7 @@ class BacktrackingReading {
 
   bool route_domain_part(std::size_t at) {
     if (is(at, U'%')) {
-      for (std::size_t stop = longest(at + 1, &BacktrackingReading::is_digit); stop > at + 1; --stop) {
+      for (std::size_t stop = longest(at + 1, &Self::is_digit); stop > at + 1; --stop) {
         groups_.rd = span(at + 1, stop);
         if (is(stop, U':') && port_part(stop + 1)) return true;
         if (port_part(stop)) return true;
@@ -234,13 +238,13 @@ class BacktrackingReading {
     for (const bool colon : {true, false}) {
       std::size_t start = at;
       if (colon && !is(start++, U':')) continue;
-      for (std::size_t stop = longest(start, &BacktrackingReading::is_digit); stop > start; --stop) {
+      for (std::size_t stop = longest(start, &Self::is_digit); stop > start; --stop) {
         if (stop != end_) continue;
         groups_.port = span(start, stop);
         groups_.svc.reset();
         return true;
       }
-      for (std::size_t stop = longest(start, &BacktrackingReading::is_not_white_space); stop > start; --stop) {
+      for (std::size_t stop = longest(start, &Self::is_not_white_space); stop > start; --stop) {
         if (stop != end_) continue;
         groups_.svc = span(start, stop);
         groups_.port.reset();
@@ -252,13 +256,15 @@ class BacktrackingReading {
     return at == end_;
   }
 
-  std::size_t longest(std::size_t start, bool (BacktrackingReading::*in_class)(std::size_t) const) const {
+  std::size_t longest(std::size_t start, bool (Self::*in_class)(std::size_t) const) const {
     std::size_t stop = start;
     while (stop < end_ && (this->*in_class)(stop)) ++stop;
     return stop;
   }
   bool is(std::size_t at, char32_t c) const { return at < end_ && chars_[at] == c; }
-  bool is_not_white_space(std::size_t at) const { return !corvane::text::is_white_space(chars_[at]); }
+  bool is_not_white_space(std::size_t at) const {
+    return !corvane::text::is_white_space(chars_[at]);
+  }
   bool is_digit(std::size_t at) const {
     return utf8proc_category(static_cast<utf8proc_int32_t>(chars_[at])) == UTF8PROC_CATEGORY_ND;
   }
@@ -310,7 +316,9 @@ TEST(PathPattern, AgreesWithABacktrackingReadingOnRandomTexts) {
 // Each thread matches with its own match data; a shared block would mix up the groups.
 TEST(PathPattern, ThreadsMatchIndependently) {
   const std::vector<std::pair<std::string, std::string>> paths = {
-      {"/Common/vs1%2:443", "vs1"}, {"/P/n:any", "n"}, {"x/" + std::string(5000, 'y'), std::string(5000, 'y')},
+      {"/Common/vs1%2:443", "vs1"},
+      {"/P/n:any", "n"},
+      {"x/" + std::string(5000, 'y'), std::string(5000, 'y')},
       {"10.1.1.1:80", "10.1.1.1"}};
   std::vector<std::thread> threads;
   std::vector<int> wrong(paths.size(), 0);

@@ -43,7 +43,9 @@ TEST(ServicePort, AnswersUnknownForEverythingElse) {
       std::string_view("http\0", 5),
       // Texts a path's svc group can hold.
       "", "/vs1", ":", "%b", "443x", "db8::1.80", "\xC3\xA9"};
-  for (const std::string_view name : names) EXPECT_EQ(service_port(name), unknown_service_port) << name;
+  for (const std::string_view name : names) {
+    EXPECT_EQ(service_port(name), unknown_service_port) << name;
+  }
 }
 
 // The whole data file, read independently of the generator: every row answers its own port, and
@@ -67,7 +69,9 @@ TEST(ServicePort, AnswersEveryRowOfTheDataFile) {
   for (const auto& [name, port] : table) {
     EXPECT_EQ(service_port(name), port) << name;
     EXPECT_NE(port, unknown_service_port) << name;
-    for (const std::string& near : {name.substr(0, name.size() - 1), name + "-", name + "s", "-" + name}) {
+    const std::string near_names[] = {name.substr(0, name.size() - 1), name + "-", name + "s",
+                                      "-" + name};
+    for (const std::string& near : near_names) {
       EXPECT_EQ(service_port(near), expected(near)) << near;
     }
   }

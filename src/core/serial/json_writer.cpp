@@ -1,6 +1,8 @@
 #include "core/serial/json_writer.hpp"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace corvane::serial {
 namespace {
@@ -19,18 +21,39 @@ constexpr std::array<char, 256> escapes = [] {
   return table;
 }();
 
+// True when one of the eight bytes at `bytes` is below 0x20, a quote or a backslash (the
+// classic test for a zero byte, applied to the word, to the word xor '"' and xor '\\').
+bool word_needs_escape(const char* bytes) noexcept {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t highs = 0x8080808080808080;
+  const auto has_zero = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+  const std::uint64_t below_space = (word - ones * 0x20) & ~word & highs;
+  return (below_space | has_zero(word ^ (ones * '"')) | has_zero(word ^ (ones * '\\'))) != 0;
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   out.push_back('"');
+  const char* const data = text.data();
+  const std::size_t size = text.size();
   std::size_t run = 0;  // start of the bytes not yet copied
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
+  std::size_t i = 0;
+  while (i < size) {
+    // Most texts need no escape at all: skip eight bytes at a time while none of them does.
+    if (i + 8 <= size && !word_needs_escape(data + i)) {
+      i += 8;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(data[i]);
     const char escape = escapes[byte];
+    ++i;
     if (escape == 0) continue;
-    out.append(text.data() + run, i - run);
-    run = i + 1;
+    out.append(data + run, i - 1 - run);
+    run = i;
     if (escape == 'u') {
       const char sequence[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xF]};
       out.append(sequence, sizeof sequence);
@@ -39,7 +62,7 @@ void append_json_string(std::string& out, std::string_view text) {
       out.append(sequence, sizeof sequence);
     }
   }
-  out.append(text.data() + run, text.size() - run);
+  out.append(data + run, size - run);
   out.push_back('"');
 }
 

@@ -20,10 +20,12 @@ class JsonEmitter {
 
   void begin_record() { open('{'); }
   void end_record() { out_.push_back('}'); }
+  // Serialized names are letters, digits, "-" and "_" (the field tables): nothing to escape.
   void key(std::string_view name) {
     separate();
-    append_json_string(out_, name);
-    out_.push_back(':');
+    out_.push_back('"');
+    out_.append(name);
+    out_.append("\":", 2);
   }
   void begin_list(std::size_t) { open('['); }
   void end_list() { out_.push_back(']'); }
@@ -60,9 +62,32 @@ class JsonEmitter {
   std::string& out_;
 };
 
+// Counts the bytes of the JSON text as if no text needed an escape (a separator counted for every
+// token), so that the buffer can be allocated once instead of regrowing and copying.
+class JsonSizeEstimate {
+ public:
+  void begin_record() { bytes_ += 2; }
+  void end_record() {}
+  void key(std::string_view name) { bytes_ += name.size() + 4; }
+  void begin_list(std::size_t) { bytes_ += 2; }
+  void end_list() {}
+  void text(std::string_view value) { bytes_ += value.size() + 3; }
+  void integer(std::uint16_t) { bytes_ += 6; }
+  void flag(bool) { bytes_ += 6; }
+  void null() { bytes_ += 5; }
+
+  std::size_t bytes() const noexcept { return bytes_; }
+
+ private:
+  std::size_t bytes_ = 0;
+};
+
 template <SchemaRecord Record>
 std::string to_json(const Record& record) {
+  JsonSizeEstimate estimate;
+  emit_record(estimate, record);
   std::string out;
+  out.reserve(estimate.bytes());
   JsonEmitter emitter(out);
   emit_record(emitter, record);
   return out;

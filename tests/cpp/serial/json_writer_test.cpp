@@ -118,6 +118,12 @@ TEST(JsonWriter, EscapesOnlyQuotesBackslashesAndControlCharacters) {
       {"\x7F", "\"\x7F\""},
       {"caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80 \xE2\x80\xA8", "\"caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80 \xE2\x80\xA8\""},
       {"</script>", R"("</script>")"},
+      // escapes on either side of eight-byte boundaries, among bytes above 0x7F
+      {"0123456\"89abcdef\x1F", R"("0123456\"89abcdef\u001f")"},
+      {"01234567\\", R"("01234567\\")"},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\t",
+       "\"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\\n\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\\t\""},
+      {"\x7F\x80\xFF\x20!#[]\x5B\x5D\x60~", "\"\x7F\x80\xFF !#[][]`~\""},
   };
   for (const auto& c : cases) {
     std::string out;

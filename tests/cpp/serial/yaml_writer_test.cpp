@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -129,6 +130,19 @@ TEST(YamlWriter, QuotesTextOnlyWhereAPlainScalarWouldReadBackDifferently) {
     const auto written = to_yaml(model::Profile{std::string(c.text), std::nullopt});
     ASSERT_TRUE(written.has_value()) << c.text;
     EXPECT_EQ(*written, c.expected) << c.text;
+  }
+}
+
+TEST(YamlWriter, NeverFoldsLongText) {
+  std::string words;
+  for (int i = 0; i < 60; ++i) words += "word ";
+  words += "end";
+  for (const auto& text : {words, "'" + words, words + "\n" + words}) {
+    const auto written = to_yaml(model::Profile{text, std::nullopt});
+    ASSERT_TRUE(written.has_value());
+    const auto lines = std::count(written->begin(), written->end(), '\n');
+    EXPECT_EQ(lines, std::count(text.begin(), text.end(), '\n') + 1 + (text.find('\n') != std::string::npos))
+        << *written;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <yaml.h>
 
+#include <limits>
+
 #include "core/serial/yaml_scalar_style.hpp"
 
 namespace corvane::serial {
@@ -45,9 +47,12 @@ struct YamlEmitter::State {
 
   void scalar(std::string_view value, yaml_scalar_style_t style) {
     yaml_event_t event;
-    const int prepared = yaml_scalar_event_initialize(
-        &event, nullptr, nullptr, reinterpret_cast<yaml_char_t*>(const_cast<char*>(value.data())),
-        static_cast<int>(value.size()), 1, 1, style);
+    // libyaml takes an int length; a longer text is refused rather than cut.
+    const int prepared = value.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
+                         yaml_scalar_event_initialize(
+                             &event, nullptr, nullptr,
+                             reinterpret_cast<yaml_char_t*>(const_cast<char*>(value.data())),
+                             static_cast<int>(value.size()), 1, 1, style);
     emit(event, prepared);
   }
 };

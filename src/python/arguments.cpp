@@ -1,34 +1,13 @@
 #include "python/arguments.hpp"
 
+#include "python/argument_messages.hpp"
+
 #include <string>
 #include <vector>
 
 namespace corvane::python {
 
 namespace {
-
-// "'a'", "'a' and 'b'", "'a', 'b', and 'c'".
-std::string joined_names(const std::vector<const char*>& names) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) {
-      if (names.size() > 2) out += ',';
-      out += i + 1 == names.size() ? " and " : " ";
-    }
-    out += '\'';
-    out += names[i];
-    out += '\'';
-  }
-  return out;
-}
-
-Error too_many_positional(const char* function, std::size_t required, std::size_t count, std::size_t given) {
-  std::string text = std::string(function) + " takes ";
-  if (required != count) text += "from " + std::to_string(required) + " to ";
-  text += std::to_string(count) + " positional arguments but " + std::to_string(given) +
-          (given == 1 ? " was given" : " were given");
-  return Error::type_error(std::move(text));
-}
 
 Result<void> assign_keyword(const char* function, std::span<const char* const> names, PyObject* name,
                             PyObject* value, std::span<PyObject*> slots) {
@@ -64,7 +43,7 @@ CallArguments CallArguments::tuple_and_dict(PyObject* args, PyObject* kwargs) no
 Result<void> match_arguments(const char* function, std::span<const char* const> names, std::size_t required,
                              const CallArguments& arguments, std::span<PyObject*> slots) {
   if (arguments.positional.size() > names.size()) {
-    return too_many_positional(function, required, names.size(), arguments.positional.size());
+    return Error::type_error(too_many_positional_text(function, required, names.size(), arguments.positional.size()));
   }
   for (std::size_t i = 0; i < arguments.positional.size(); ++i) slots[i] = arguments.positional[i];
 
@@ -89,8 +68,7 @@ Result<void> match_arguments(const char* function, std::span<const char* const> 
     if (slots[i] == nullptr) missing.push_back(names[i]);
   }
   if (!missing.empty()) {
-    return Error::type_error(std::string(function) + " missing " + std::to_string(missing.size()) + " required positional argument" +
-                             (missing.size() == 1 ? "" : "s") + ": " + joined_names(missing));
+    return Error::type_error(missing_arguments_text(function, missing));
   }
   return {};
 }

@@ -34,10 +34,11 @@ Error cannot_convert(PyObject* value, std::string_view target);
 // subclass) and copies its value under shared access to it.
 template <class Held>
 struct Convert {
-  static Result<Ref> to_python(const Held& value) {
+  static Result<Ref> to_python(const Held& value) { return to_python(Held(value)); }
+  static Result<Ref> to_python(Held&& value) {
     auto type = class_object<Held>();
     if (!type.ok()) return std::move(type).error();
-    return new_object(type.value(), Held(value));
+    return new_object(type.value(), std::move(value));
   }
   static Result<Held> from_python(PyObject* value) {
     auto type = class_object<Held>();

@@ -42,15 +42,16 @@ inline int finish(Result<void>&& result) {
   return 0;
 }
 
-// A body's return value, plain or a Result, as a new Python object.
+// A body's return value, plain or a Result, as a new Python object; a record the body made is
+// moved into its new object, not copied.
 template <class Value>
 Result<Ref> to_python(Value&& value) {
   using Plain = std::remove_cvref_t<Value>;
   if constexpr (is_result<Plain>) {
     if (!value.ok()) return std::move(value).error();
-    return Convert<typename Plain::value_type>::to_python(value.value());
+    return Convert<typename Plain::value_type>::to_python(std::move(value).value());
   } else {
-    return Convert<Plain>::to_python(value);
+    return Convert<Plain>::to_python(std::forward<Value>(value));
   }
 }
 
@@ -185,6 +186,22 @@ PyObject* call_with_arguments(PyObject* self, PyObject* const* args, Py_ssize_t 
     return to_python(std::apply([&](auto&&... values) { return Function(held, std::move(values)...); },
                                 std::move(arguments).value()));
   }));
+}
+
+template <auto Function, const auto& Sig>
+PyObject* call_static(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  using Parameters = typename Body<decltype(Function)>::constructor_parameters;
+  auto arguments = convert_arguments<Parameters>(Sig, CallArguments::vectorcall(args, nargs, kwnames));
+  if (!arguments.ok()) return finish(Result<Ref>(std::move(arguments).error()));
+  return finish(to_python(std::apply(Function, std::move(arguments).value())));
+}
+
+// A static method (`from_json(json)`, `new_default()`): parameters matched like a constructor's;
+// a record the body returns becomes a new object of its class.
+template <auto Function, const auto& Sig>
+PyMethodDef static_method(const char* name, const char* text_signature) {
+  return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call_static<Function, Sig>)),
+          METH_STATIC | METH_FASTCALL | METH_KEYWORDS, text_signature};
 }
 
 // A method without parameters: the interpreter itself refuses any argument.

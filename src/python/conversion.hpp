@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "python/class_object.hpp"
+#include "python/classes.hpp"
 #include "python/error.hpp"
 #include "python/object.hpp"
 #include "python/python.hpp"

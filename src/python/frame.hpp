@@ -15,7 +15,6 @@
 
 #include "python/arguments.hpp"
 #include "python/class_object.hpp"
-#include "python/classes.hpp"
 #include "python/conversion.hpp"
 #include "python/error.hpp"
 #include "python/object.hpp"

@@ -3,6 +3,7 @@ import inspect
 import subprocess
 import sys
 import textwrap
+import weakref
 
 import pytest
 
@@ -24,6 +25,7 @@ def test_docstring_is_empty_not_none():
 
 
 def test_all_follows_the_registration_order():
+    assert type(corvane.__all__) is list
     assert "LtmPath" in corvane.__all__
     assert corvane.__all__ == [name for name in REGISTRY_ORDER if name in corvane.__all__]
     assert len(set(corvane.__all__)) == len(corvane.__all__)
@@ -69,11 +71,8 @@ def test_objects_have_no_dict_and_refuse_unknown_attributes(name):
 
 
 def test_objects_do_not_support_weak_references():
-    import weakref
-
     with pytest.raises(TypeError):
         weakref.ref(corvane.LtmPath("x"))
-
 
 
 @pytest.mark.parametrize(

@@ -1,7 +1,10 @@
 #pragma once
-// Every class of the module, named by the C++ value its objects hold. Each class's file defines
-// its type specification; this list lets any file convert values of any class. The module's
-// registration order is in module.cpp.
+// Every class of the module, named by the C++ value its objects hold. A class is added in three
+// places: its own file (bodies, method table, slot table with Py_tp_getset from
+// attribute_table<Record>() for a record, the PyType_Spec from make_spec, and the class_spec
+// specialisation returning it); one declaration below, so that any file can convert its values;
+// and one line in the registration order in module.cpp (not for a class that is never a module
+// attribute).
 #include "core/path/ltm_path.hpp"
 #include "python/class_object.hpp"
 

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "core/path/ltm_path.hpp"
-#include "core/text/debug_quote.hpp"
 #include "python/class_object.hpp"
 #include "python/classes.hpp"
 #include "python/error.hpp"
@@ -24,9 +23,7 @@ LtmPath make(std::string_view path) { return LtmPath::from_text(path); }
 constexpr Signature<1> new_signature{"LtmPath.__new__()", {"path"}};
 
 // `name` and `address` need a text the path pattern matches.
-Error invalid_path(const LtmPath& self) {
-  return Error::runtime_error("Invalid object path: " + text::debug_quoted(self.val()));
-}
+Error invalid_path(const LtmPath& self) { return Error::runtime_error(path::invalid_object_path_message(self.val())); }
 
 std::string_view val(const LtmPath& self) { return self.val(); }
 std::optional<std::uint16_t> port(const LtmPath& self) { return self.port(); }
@@ -51,7 +48,7 @@ Result<std::optional<std::string>> address(const LtmPath& self) {
 
 Result<std::string> full_path(const LtmPath& self, std::optional<std::string_view> default_partition) {
   auto full = self.full_path(default_partition);
-  if (!full) return Error::runtime_error("Invalid partition name!");
+  if (!full) return Error::runtime_error(std::string(path::invalid_partition_message));
   return *std::move(full);
 }
 constexpr Signature<1> full_path_signature{"LtmPath.full_path()", {"default_partition"}};

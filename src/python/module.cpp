@@ -13,7 +13,8 @@ namespace corvane::python {
 
 namespace {
 
-// A class in the registration order: its class object (created on first use) and its name.
+// A class in the registration order: how to create its class object, and its specification
+// (which holds its name).
 struct Registration {
   Result<PyTypeObject*> (*create)();
   PyType_Spec& (*spec)();
@@ -78,8 +79,8 @@ Result<Ref> initialise() {
     return Error::of(PyExc_ImportError, "corvane may be initialised only once per interpreter process");
   }
   for (const Registration& registration : registration_order) {
-    if (auto registered = register_class(module.get(), registration); !registered.ok()) {
-      return std::move(registered).error();
+    if (auto done = register_class(module.get(), registration); !done.ok()) {
+      return std::move(done).error();
     }
   }
   return module;

@@ -1,0 +1,123 @@
+"""The command-line converter, run as a separate process the way a user runs it."""
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+import corvane
+
+SAMPLE = Path(__file__).resolve().parents[2] / "examples" / "sample.conf"
+CONSOLE_SCRIPT = Path(sys.executable).parent / "corvane-convert"
+
+
+def run(*args, command=(sys.executable, "-m", "corvane_cli")):
+    return subprocess.run([*command, *map(str, args)], capture_output=True, timeout=120)
+
+
+def assert_one_line_error(result):
+    """Exit status 2, nothing on standard output, exactly one line on standard error."""
+    stderr = result.stderr.decode()
+    assert result.returncode == 2, stderr
+    assert result.stdout == b""
+    assert "Traceback" not in stderr
+    assert stderr.endswith("\n") and stderr.count("\n") == 1, stderr
+    return stderr
+
+
+@pytest.fixture(scope="module")
+def sample_json():
+    return corvane.LTM(SAMPLE.read_text(encoding="utf-8")).to_json()
+
+
+@pytest.mark.parametrize("output_format", ["json", "yaml", "toml"])
+def test_each_format_reads_back_to_the_same_configuration(sample_json, output_format):
+    result = run(SAMPLE, "--format", output_format)
+    assert result.returncode == 0, result.stderr.decode()
+    assert result.stderr == b""
+    text = result.stdout.decode("utf-8")
+    reader = getattr(corvane.LTM, "from_" + output_format)
+    assert reader(text).to_json() == sample_json
+
+
+def test_default_format_is_json_with_a_final_line_break(sample_json):
+    result = run(SAMPLE)
+    assert result.returncode == 0, result.stderr.decode()
+    assert result.stdout.decode("utf-8") == sample_json + "\n"
+
+
+def test_output_file_holds_what_standard_output_would(tmp_path):
+    target = tmp_path / "sample.yaml"
+    result = run(SAMPLE, "--format", "yaml", "--output", target)
+    assert result.returncode == 0, result.stderr.decode()
+    assert result.stdout == b"" and result.stderr == b""
+    assert target.read_bytes() == run(SAMPLE, "--format", "yaml").stdout
+
+
+def test_a_leading_byte_order_mark_is_not_part_of_the_text(tmp_path, sample_json):
+    marked = tmp_path / "marked.conf"
+    marked.write_bytes(b"\xef\xbb\xbf" + SAMPLE.read_bytes())
+    result = run(marked)
+    assert result.returncode == 0, result.stderr.decode()
+    assert result.stdout.decode("utf-8") == sample_json + "\n"
+
+
+def test_the_console_script_is_installed_and_converts(sample_json):
+    if not CONSOLE_SCRIPT.exists():
+        pytest.skip(f"{CONSOLE_SCRIPT} is not installed next to this interpreter")
+    result = run(SAMPLE, command=(CONSOLE_SCRIPT,))
+    assert result.returncode == 0, result.stderr.decode()
+    assert result.stdout.decode("utf-8") == sample_json + "\n"
+
+
+# Each case: how to lay out the files in tmp_path, and the arguments that then fail.
+def missing_file(tmp):
+    return [tmp / "absent.conf"]
+
+
+def directory_as_config(tmp):
+    return [tmp]
+
+
+def not_utf8(tmp):
+    broken = tmp / "latin1.conf"
+    broken.write_bytes(b'auth partition Common {\n    description "caf\xe9"\n}\n')
+    return [broken]
+
+
+def output_in_missing_folder(tmp):
+    return [SAMPLE, "--output", tmp / "no-such-folder" / "out.json"]
+
+
+def output_is_a_directory(tmp):
+    return [SAMPLE, "--format", "toml", "--output", tmp]
+
+
+@pytest.mark.parametrize(
+    "layout",
+    [missing_file, directory_as_config, not_utf8, output_in_missing_folder, output_is_a_directory],
+)
+def test_file_problems_give_one_line_and_status_2(tmp_path, layout):
+    args = layout(tmp_path)
+    stderr = assert_one_line_error(run(*args))
+    named = args[-1]
+    assert repr(str(named)) in stderr, "the message names the file at fault"
+
+
+def test_not_utf8_message_points_at_the_line(tmp_path):
+    (broken,) = not_utf8(tmp_path)
+    stderr = assert_one_line_error(run(broken))
+    assert "line 2" in stderr and "0xe9" in stderr
+
+
+def test_a_failed_conversion_leaves_no_output_file(tmp_path):
+    target = tmp_path / "out.json"
+    assert_one_line_error(run(tmp_path / "absent.conf", "--output", target))
+    assert not target.exists()
+
+
+def test_unknown_format_is_a_usage_error():
+    result = run(SAMPLE, "--format", "csv")
+    assert result.returncode == 2
+    assert result.stdout == b""
+    assert "Traceback" not in result.stderr.decode()

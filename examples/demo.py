@@ -1,28 +1,65 @@
-"""A short tour of corvane: object paths and the questions they answer."""
+"""A short tour of corvane: a whole configuration, one virtual server resolved to its pool and
+members, a few object paths, and the configuration as YAML."""
+from pathlib import Path
+
 import corvane
 
-PATHS = [
-    "/Common/vs1",
-    "/Common/10.1.1.1%2:443",
-    "/Common/10.1.1.1:https",
-    "10.1.1.1:80",
-    "/Tenant/app.app/web_vs",
-]
+SAMPLE = Path(__file__).with_name("sample.conf")
+SHOWN_VIRTUAL = "/Storefront/www_https"
+PATHS = ["/Common/10.1.1.1%2:https", "10.1.1.1:80", "/Tenant/web_vs"]
 
 
-def describe(text: str) -> str:
-    path = corvane.LtmPath(text)
-    return (
-        f"{path!s:28} partition={path.partition()!r:10} name={path.name()!r:14} "
-        f"rd={path.rd()!r:5} port={path.port()!r:6} address={path.address()!r:12} "
-        f"full_path={path.full_path('Common')!r}"
-    )
+def pool_partition(pool):
+    # A pool's partition can be written but not read; its serialized form leaves out "Common".
+    return pool.to_dict().get("partition", "Common")
 
 
-def main() -> None:
-    print(f"corvane exports: {', '.join(corvane.__all__)}")
+def find_pool(ltm, path, default_partition):
+    """The pool that the object path `path` names, or None."""
+    partition = path.partition(default_partition)
+    for pool in ltm.pools:
+        if str(pool.name) == path.name() and pool_partition(pool) == partition:
+            return pool
+    return None
+
+
+def show_virtual(ltm, full_path):
+    virtual = next(v for v in ltm.virtual_servers if v.name.full_path("Common") == full_path)
+    partition = virtual.partition or virtual.name.partition("Common")
+    destination = virtual.destination
+    print(f"Virtual server {virtual.name.full_path(partition)}")
+    print(f"  partition    {partition}")
+    print(f"  destination  {destination}  (address {destination.address()}, "
+          f"route domain {destination.rd()}, port {destination.port()})")
+    profiles = ", ".join(p.name if p.context is None else f"{p.name} ({p.context})" for p in virtual.profiles)
+    print(f"  profiles     {profiles}")
+    print(f"  translation  {virtual.snat.type_ or 'none'}, vlans {', '.join(virtual.vlans) or 'all'}")
+
+    pool = find_pool(ltm, virtual.pool, partition)
+    if pool is None:
+        print(f"  pool         {virtual.pool or 'none'} (not in this configuration)")
+        return
+    home = pool_partition(pool)
+    print(f"  pool         {pool.get_full_path(home)}: {pool.lb_mode}, "
+          f"{len(pool.members)} members, monitor {pool.monitor or 'none'}")
+    print(f"    {'member':<26} {'destination':<26} {'get_dest_ip':<13} {'partition':<11} full path")
+    for member in pool.members:
+        print(f"    {member.name!s:<26} {member.destination:<26} {member.get_dest_ip() or '-':<13} "
+              f"{member.name.partition(home):<11} {member.name.full_path(home)}")
+
+
+def main():
+    ltm = corvane.LTM(SAMPLE.read_text(encoding="utf-8"))
+    print(f"{SAMPLE.name}: {ltm}")
+    print()
+    show_virtual(ltm, SHOWN_VIRTUAL)
+    print()
     for text in PATHS:
-        print(describe(text))
+        path = corvane.LtmPath(text)
+        print(f"LtmPath {text!r}: partition={path.partition()!r} name={path.name()!r} "
+              f"rd={path.rd()!r} port={path.port()!r} full_path('Common')={path.full_path('Common')!r}")
+    print()
+    print(ltm.to_yaml(), end="")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,145 @@
+"""The whole-configuration container on a generated configuration of about 50 MB, in one run:
+
+  LTM(text)                      against json.loads(ltm.to_json())   target: no slower
+  ltm.to_json()                  against json.dumps(ltm.to_dict())   target: a third of the time
+  reading the four list attributes once, against LTM(text)           target: no slower
+  peak memory of LTM(text)       against the size of the text        target: under 4 times
+
+    python bench/ltm_formats.py [DATA_DIR] [--size-mb 50] [--generator bench/gen_config.py]
+
+The text is written by the configuration generator into DATA_DIR (build/bench-data by default)
+and reused while the generator is unchanged. Times are the best of several calls with the
+collector paused, as timeit measures. Memory is resident memory, since the extension allocates
+outside the interpreter's tracing: a child process that only builds the LTM from the text, less a
+child that only holds the text, each counting from the moment its text is in memory.
+"""
+import argparse
+import gc
+import json
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+import corvane
+
+HERE = Path(__file__).resolve().parent
+MIN_SECONDS = 1.0
+MIN_CALLS = 3
+
+# Run in a child: read the text, forget the peak that reading left, optionally build the LTM,
+# print the peak resident memory in KiB. The peak can be reset on Linux through clear_refs.
+CHILD = r"""
+import resource, sys
+import corvane
+with open(sys.argv[1], encoding="utf-8") as source:
+    text = source.read()
+try:
+    with open("/proc/self/clear_refs", "w") as refs:
+        refs.write("5")
+    reset = 1
+except OSError:
+    reset = 0
+if sys.argv[2] == "build":
+    ltm = corvane.LTM(text)
+print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss, reset)
+"""
+
+
+def best_seconds(call):
+    best, spent, calls = float("inf"), 0.0, 0
+    gc.disable()
+    try:
+        while calls < MIN_CALLS or spent < MIN_SECONDS:
+            start = time.perf_counter()
+            call()
+            elapsed = time.perf_counter() - start
+            best, spent, calls = min(best, elapsed), spent + elapsed, calls + 1
+    finally:
+        gc.enable()
+    return best
+
+
+def generated_config(data_dir, size_mb, generator):
+    out = data_dir / f"config-{size_mb:g}mb.txt"
+    counts = Path(f"{out}.counts")
+    if not counts.exists() or generator.stat().st_mtime > counts.stat().st_mtime:
+        data_dir.mkdir(parents=True, exist_ok=True)
+        subprocess.run([sys.executable, str(generator), "--size-mb", str(size_mb), "--seed", "1",
+                        "--out", str(out)], check=True)
+    expected = dict(line.split() for line in counts.read_text().splitlines())
+    return out, expected
+
+
+def peak_kib(path, mode):
+    result = subprocess.run([sys.executable, "-c", CHILD, str(path), mode],
+                            check=True, capture_output=True, text=True)
+    peak, reset = result.stdout.split()
+    return int(peak), reset == "1"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("data_dir", nargs="?", type=Path, default=HERE.parent / "build" / "bench-data")
+    parser.add_argument("--size-mb", type=float, default=50)
+    parser.add_argument("--generator", type=Path, default=HERE / "gen_config.py")
+    args = parser.parse_args()
+
+    path, expected = generated_config(args.data_dir, args.size_mb, args.generator)
+    text = path.read_text(encoding="utf-8")
+    text_mb = len(text.encode("utf-8")) / 1e6
+
+    ltm = corvane.LTM(text)
+    found = {"partitions": len(ltm.partitions), "virtual_servers": len(ltm.virtual_servers),
+             "pools": len(ltm.pools), "snat_pools": len(ltm.snat_pools)}
+    print(f"{path.name}: {text_mb:.1f} MB of text; "
+          + ", ".join(f"{key} {value:,}" for key, value in found.items()))
+    missed = {key: (value, int(expected[key])) for key, value in found.items() if value != int(expected[key])}
+    if missed:
+        print(f"  warning: the parse kept other counts than the generator wrote: {missed}")
+
+    json_text = ltm.to_json()
+    json_mb = len(json_text.encode("utf-8")) / 1e6
+
+    def read_lists():
+        return ltm.partitions, ltm.virtual_servers, ltm.pools, ltm.snat_pools
+
+    t = {
+        "LTM(text)": best_seconds(lambda: corvane.LTM(text)),
+        "json.loads(ltm.to_json())": best_seconds(lambda: json.loads(json_text)),
+        "ltm.to_json()": best_seconds(ltm.to_json),
+        "json.dumps(ltm.to_dict())": best_seconds(lambda: json.dumps(ltm.to_dict())),
+        "  of which ltm.to_dict()": best_seconds(ltm.to_dict),
+        "four list attributes": best_seconds(read_lists),
+    }
+    # Throughput in MB/s of the configuration text for the parse, of the JSON text otherwise.
+    sizes = {"LTM(text)": text_mb, "four list attributes": None}
+    print(f"  {'operation':<28}{'best ms':>10}{'MB/s':>10}   (JSON text {json_mb:.1f} MB)")
+    for label, seconds in t.items():
+        size = sizes.get(label, json_mb)
+        rate = f"{size / seconds:>10.1f}" if size else ""
+        print(f"  {label:<28}{seconds * 1e3:>10.1f}{rate}")
+
+    base_kib, reset = peak_kib(path, "hold")
+    built_kib, _ = peak_kib(path, "build")
+    peak_mb = (built_kib - base_kib) * 1024 / 1e6
+    print(f"  peak memory of LTM(text): {peak_mb:.1f} MB over the text's {text_mb:.1f} MB "
+          f"(resident peak {built_kib / 1024:.0f} MiB against {base_kib / 1024:.0f} MiB"
+          f"{'' if reset else '; peak not reset after reading, figure is a lower bound'})")
+
+    targets = [  # label, measured, limit, unit, relation
+        ("LTM(text) <= json.loads(ltm.to_json())", t["LTM(text)"] * 1e3,
+         t["json.loads(ltm.to_json())"] * 1e3, "ms", "<="),
+        ("ltm.to_json() <= json.dumps(ltm.to_dict()) / 3", t["ltm.to_json()"] * 1e3,
+         t["json.dumps(ltm.to_dict())"] * 1e3 / 3, "ms", "<="),
+        ("four list reads <= LTM(text)", t["four list attributes"] * 1e3, t["LTM(text)"] * 1e3, "ms", "<="),
+        ("peak of LTM(text) < 4 x text", peak_mb, 4 * text_mb, "MB", "<"),
+    ]
+    print("  targets:")
+    for label, value, limit, unit, relation in targets:
+        holds = value <= limit if relation == "<=" else value < limit
+        print(f"    {'holds' if holds else 'FAILS':<6}{label}: {value:.1f} {unit} against {limit:.1f} {unit}")
+
+
+if __name__ == "__main__":
+    main()

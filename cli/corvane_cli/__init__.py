@@ -49,7 +49,11 @@ def write_output(text, path):
     data = text.encode("utf-8")
     if path is None:
         try:
-            sys.stdout.buffer.write(data)
+            # A buffered write can report a short count instead of an error when the reader has
+            # gone away mid-write; the next write then raises.
+            rest = memoryview(data)
+            while rest:
+                rest = rest[sys.stdout.buffer.write(rest):]
             sys.stdout.buffer.flush()
         except BrokenPipeError:
             raise

@@ -121,3 +121,16 @@ def test_unknown_format_is_a_usage_error():
     assert result.returncode == 2
     assert result.stdout == b""
     assert "Traceback" not in result.stderr.decode()
+
+
+def test_a_reader_that_stops_early_gets_no_traceback(tmp_path):
+    # Far more output than a pipe holds, so the converter is still writing when the pipe closes.
+    big = tmp_path / "big.conf"
+    big.write_text(SAMPLE.read_text(encoding="utf-8") * 40, encoding="utf-8")
+    process = subprocess.Popen([sys.executable, "-m", "corvane_cli", str(big), "--format", "yaml"],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    process.stdout.read(10)
+    process.stdout.close()
+    stderr = process.stderr.read()
+    assert process.wait(timeout=120) == 1
+    assert stderr == b""

@@ -10,8 +10,9 @@
 The text is written by the configuration generator into DATA_DIR (build/bench-data by default)
 and reused while the generator is unchanged. Times are the best of several calls with the
 collector paused, as timeit measures. Memory is resident memory, since the extension allocates
-outside the interpreter's tracing: a child process that only builds the LTM from the text, less a
-child that only holds the text, each counting from the moment its text is in memory.
+outside the interpreter's tracing: the peak of a child process that only builds the LTM from the
+text, less that of a child that only holds the text, each counted from the moment its text is in
+memory.
 """
 import argparse
 import gc
@@ -27,8 +28,10 @@ HERE = Path(__file__).resolve().parent
 MIN_SECONDS = 1.0
 MIN_CALLS = 3
 
-# Run in a child: read the text, forget the peak that reading left, optionally build the LTM,
-# print the peak resident memory in KiB. The peak can be reset on Linux through clear_refs.
+# Run in a child: read the text, reset the peak that reading left, optionally build the LTM, and
+# print the peak resident memory in KiB. The peak is the process's own high-water mark (VmHWM),
+# which Linux resets through clear_refs; ru_maxrss would not do, as it also carries the resident
+# size of the parent that forked the child.
 CHILD = r"""
 import resource, sys
 import corvane
@@ -37,12 +40,17 @@ with open(sys.argv[1], encoding="utf-8") as source:
 try:
     with open("/proc/self/clear_refs", "w") as refs:
         refs.write("5")
-    reset = 1
+    own_peak = True
 except OSError:
-    reset = 0
+    own_peak = False
 if sys.argv[2] == "build":
     ltm = corvane.LTM(text)
-print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss, reset)
+if own_peak:
+    with open("/proc/self/status") as status:
+        peak = next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
+else:
+    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+print(peak, int(own_peak))
 """
 
 
@@ -125,7 +133,7 @@ def main():
     peak_mb = (built_kib - base_kib) * 1024 / 1e6
     print(f"  peak memory of LTM(text): {peak_mb:.1f} MB over the text's {text_mb:.1f} MB "
           f"(resident peak {built_kib / 1024:.0f} MiB against {base_kib / 1024:.0f} MiB"
-          f"{'' if reset else '; peak not reset after reading, figure is a lower bound'})")
+          f"{'' if reset else '; peaks not reset after reading: a lower bound'})")
 
     targets = [  # label, measured, limit, unit, relation
         ("LTM(text) <= json.loads(ltm.to_json())", t["LTM(text)"] * 1e3,

@@ -9,7 +9,8 @@
 
 The text is written by the configuration generator into DATA_DIR (build/bench-data by default)
 and reused while the generator is unchanged. Times are the best of several calls with the
-collector paused, as timeit measures. Memory is resident memory, since the extension allocates
+collector paused, as timeit measures, in CPU time of this process, so that other work on a shared
+machine does not count. Memory is resident memory, since the extension allocates
 outside the interpreter's tracing: the peak of a child process that only builds the LTM from the
 text, less that of a child that only holds the text, each counted from the moment its text is in
 memory.
@@ -59,9 +60,9 @@ def best_seconds(call):
     gc.disable()
     try:
         while calls < MIN_CALLS or spent < MIN_SECONDS:
-            start = time.perf_counter()
+            start = time.process_time()
             call()
-            elapsed = time.perf_counter() - start
+            elapsed = time.process_time() - start
             best, spent, calls = min(best, elapsed), spent + elapsed, calls + 1
     finally:
         gc.enable()

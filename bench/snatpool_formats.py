@@ -3,7 +3,8 @@ side with the standard library's json.dumps(obj.to_dict()) and json.loads of the
 
     python bench/snatpool_formats.py [DATA_DIR]     (DATA_DIR is accepted and not used)
 
-Each figure is the best of several calls with the collector paused, as timeit measures.
+Each figure is the best of several calls with the collector paused, as timeit measures, in CPU
+time of this process, so that other work on a shared machine does not count.
 """
 import gc
 import json
@@ -22,9 +23,9 @@ def best_seconds(call):
     gc.disable()
     try:
         while calls < MIN_CALLS or spent < MIN_SECONDS:
-            start = time.perf_counter()
+            start = time.process_time()
             call()
-            elapsed = time.perf_counter() - start
+            elapsed = time.process_time() - start
             best, spent, calls = min(best, elapsed), spent + elapsed, calls + 1
     finally:
         gc.enable()

@@ -11,8 +11,10 @@ corvane_static_library(CORVANE_PCRE2_LIB pcre2-8)
 corvane_static_library(CORVANE_UTF8PROC_LIB utf8proc)
 find_path(CORVANE_PCRE2_INCLUDE pcre2.h REQUIRED)
 find_path(CORVANE_UTF8PROC_INCLUDE utf8proc.h REQUIRED)
-# The readers: libfyaml (events), RapidJSON and toml++ (both header-only here).
-corvane_static_library(CORVANE_FYAML_LIB fyaml)
+# The readers: libfyaml (events), RapidJSON and toml++ (both header-only here). Debian's
+# libfyaml.a is not position-independent (it cannot go into the module), so libfyaml is the one
+# library linked as a shared object.
+find_library(CORVANE_FYAML_SHARED_LIB NAMES libfyaml.so fyaml REQUIRED)
 find_path(CORVANE_FYAML_INCLUDE libfyaml.h REQUIRED)
 find_path(CORVANE_RAPIDJSON_INCLUDE rapidjson/reader.h REQUIRED)
 find_path(CORVANE_TOMLPP_INCLUDE toml++/toml.h REQUIRED)
@@ -23,7 +25,7 @@ target_include_directories(corvane_deps SYSTEM INTERFACE ${CORVANE_PCRE2_INCLUDE
   ${CORVANE_FYAML_INCLUDE} ${CORVANE_RAPIDJSON_INCLUDE} ${CORVANE_TOMLPP_INCLUDE})
 # PCRE2_STATIC / UTF8PROC_STATIC: the headers must not ask for dllimport-style declarations.
 target_compile_definitions(corvane_deps INTERFACE PCRE2_CODE_UNIT_WIDTH=8 PCRE2_STATIC UTF8PROC_STATIC)
-target_link_libraries(corvane_deps INTERFACE ${CORVANE_PCRE2_LIB} ${CORVANE_UTF8PROC_LIB} ${CORVANE_FYAML_LIB})
+target_link_libraries(corvane_deps INTERFACE ${CORVANE_PCRE2_LIB} ${CORVANE_UTF8PROC_LIB} ${CORVANE_FYAML_SHARED_LIB})
 
 # Test-only helpers (none yet beyond GoogleTest); kept as a target so tests can grow without
 # touching the top-level file.

@@ -1,8 +1,11 @@
 #include "core/serial/toml_events.hpp"
 
-// Header-only, errors as values; this file is the only user of the library.
+// Header-only, errors as values; this file is the only user of the library. Its assertions are
+// off in every build: some malformed input (an array closed by '}') trips one before the
+// library's own error path reports it.
 #define TOML_HEADER_ONLY 1
 #define TOML_EXCEPTIONS 0
+#define TOML_ASSERT(expr) static_assert(true)
 #include <toml++/toml.h>
 
 #include <algorithm>

@@ -45,6 +45,9 @@ TEST(TomlEvents, FieldErrorsUseTheReport) {
 TEST(TomlEvents, SyntaxErrorsUseTheReport) {
   const std::string unfinished = error_of<model::Partition>("name = \n");
   EXPECT_EQ(unfinished.rfind("TOML parse error at line 1, column 8\n  |\n1 | name = \n  |        ^\n", 0), 0u) << unfinished;
+  // The library asserts on an array closed by '}' unless its assertions are off.
+  const std::string closed_by_brace = error_of<model::Partition>("name = [}\n");
+  EXPECT_EQ(closed_by_brace.rfind("TOML parse error at line 1, column 9\n", 0), 0u) << closed_by_brace;
   const std::string duplicate = error_of<model::Partition>("name = 'a'\nname = 'b'\n");
   EXPECT_EQ(duplicate.rfind("TOML parse error at line 2, column 8\n", 0), 0u) << duplicate;
 }

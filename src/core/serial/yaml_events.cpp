@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/serial/yaml_scalar.hpp"
+#include "core/text/utf8.hpp"
 
 namespace corvane::serial {
 namespace {
@@ -73,9 +74,27 @@ std::string parser_error(fy_diag* diag) {
   return "invalid YAML";
 }
 
+// The place of the first byte that is not well-formed UTF-8. libfyaml can loop forever on such
+// bytes (in a directive); Python text never holds them, but the core has other callers.
+std::optional<Position> first_invalid_utf8(std::string_view text) noexcept {
+  Position at{1, 1};
+  for (std::size_t i = 0; i < text.size();) {
+    const text::Decoded decoded = text::decode_at(text, i);
+    if (decoded.code_point == text::invalid_code_point) return at;
+    i += decoded.length;
+    if (decoded.code_point == '\n') {
+      at = {at.line + 1, 1};
+    } else {
+      ++at.column;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> read_yaml(std::string_view text, FieldReader& reader) {
+  if (const auto bad = first_invalid_utf8(text)) return located("invalid UTF-8", *bad);
   fy_diag_cfg diag_config;
   fy_diag_cfg_default(&diag_config);
   diag_config.fp = nullptr;

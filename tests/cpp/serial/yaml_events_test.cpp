@@ -153,6 +153,12 @@ TEST(YamlEvents, SyntaxErrorsAreCollectedNotPrinted) {
   EXPECT_NE(tab.find(" at line 2 column "), std::string::npos) << tab;
 }
 
+// Ill-formed UTF-8 is refused before the parser sees it (it can loop forever on some).
+TEST(YamlEvents, IllFormedUtf8IsRefused) {
+  EXPECT_EQ(error_of<model::Partition>("%-\xBB"), "invalid UTF-8 at line 1 column 3");
+  EXPECT_EQ(error_of<model::Partition>("name: \xC3\xA9\n\xC3\xA9\xED\xA0\x80"), "invalid UTF-8 at line 2 column 2");
+}
+
 TEST(YamlEvents, DeepNestingIsRefusedWithItsPosition) {
   EXPECT_EQ(error_of<model::Partition>(std::string(100000, '[') + std::string(100000, ']')),
             "recursion limit exceeded at line 1 column 129");

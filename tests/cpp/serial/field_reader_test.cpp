@@ -44,6 +44,9 @@ TEST(FieldReader, MappingReadsKnownKeysExactlyAndSkipsTheRest) {
   EXPECT_EQ(partition.rd, 5);
   EXPECT_EQ(partition.description, "d");
 
+  const auto with_comment = read<model::LTM>(R"({"partitions":[],"virtual_servers":[],"pools":[],"snat_pools":[],"comment":"x"})");
+  EXPECT_TRUE(with_comment.partitions.empty());
+
   // Keys differing only in case are unknown keys.
   EXPECT_EQ(error_of<model::Partition>(R"({"NAME":"P"})"), "missing field `name`");
 }
@@ -147,7 +150,8 @@ TEST(FieldReader, SequenceFormTakesValuesInFieldOrder) {
   EXPECT_EQ(error_of<model::PoolMember>("[]"), "invalid length 0, expected struct PoolMember with 8 elements");
   EXPECT_EQ(error_of<model::Pool>("[]"), "invalid length 0, expected struct Pool with 7 elements");
   EXPECT_EQ(error_of<model::SnatPool>("[]"), "invalid length 0, expected struct SnatPool with 3 elements");
-  // A short sequence stops at the first required field without a value.
+  // A short sequence stops at the first required field without a value; N counts the items.
+  EXPECT_EQ(error_of<model::Virtual>(R"(["a","b"])"), "invalid length 2, expected struct Virtual with 21 elements");
   EXPECT_EQ(error_of<model::Virtual>(R"(["n","d","",""])"), "invalid length 4, expected struct Virtual with 21 elements");
 }
 

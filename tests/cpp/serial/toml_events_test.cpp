@@ -61,6 +61,7 @@ TEST(TomlEvents, DocumentOrderDecidesWhichErrorComesFirst) {
 }
 
 TEST(TomlEvents, ReadsTablesArraysOfTablesAndPairs) {
+  EXPECT_TRUE(from_toml<model::LTM>("partitions = []\nvirtual_servers = []\npools = []\nsnat_pools = []\n"));
   const auto ltm = from_toml<model::LTM>(
       "partitions = []\nvirtual_servers = []\nsnat_pools = []\n\n"
       "[[pools]]\nname = 'b'\nload-balancing-mode = 'least'\n\n[[pools.members]]\nname = 'm1'\n\n"

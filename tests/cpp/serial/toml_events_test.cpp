@@ -90,9 +90,13 @@ TEST(TomlEvents, ReadsTablesArraysOfTablesAndPairs) {
   EXPECT_EQ(server.record->policies[0], (model::Policy{"p1", {"a", "b"}}));
   EXPECT_EQ(server.record->snat.type, "automap");
 
-  const auto sequence = from_toml<model::Partition>("name = 'P'\ndescription = \"\"\"\nmulti\nline\"\"\"\n");
-  ASSERT_TRUE(sequence) << sequence.error;
-  EXPECT_EQ(sequence.record->description, "multi\nline");
+  const auto multi_line = from_toml<model::Partition>("name = 'P'\ndescription = \"\"\"\nmulti\nline\"\"\"\n");
+  ASSERT_TRUE(multi_line) << multi_line.error;
+  EXPECT_EQ(multi_line.record->description, "multi\nline");
+  // Non-ASCII text after a line-ending backslash reaches the library's white-space test.
+  const auto continued = from_toml<model::Partition>("name = \"\"\"a \\\n   \xC3\xA9\u3001\"\"\"\n");
+  ASSERT_TRUE(continued) << continued.error;
+  EXPECT_EQ(continued.record->name, "a \xC3\xA9\u3001");
 }
 
 TEST(TomlEvents, ValueKindsInMessages) {

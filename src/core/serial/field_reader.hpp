@@ -49,13 +49,9 @@ class FieldReader {
 
   // Takes the next event; false once reading has failed (error() then says why).
   bool feed(const Event& event);
-  // True when the whole top-level value has been read.
-  bool complete() const noexcept { return started_ && frames_.empty(); }
   const ReadError& error() const noexcept { return error_; }
 
-  // For the value readers below.
-  std::size_t depth() const noexcept { return frames_.size(); }
-  // Enters the container that the current event starts.
+  // For the value readers below. Enters the container that the current event starts.
   bool open(std::unique_ptr<ReadFrame> frame);
   // A value of the wrong kind: "invalid type: <found>, expected <expected>". A container is read
   // through first, so that nesting beyond the limit inside it is what gets reported.

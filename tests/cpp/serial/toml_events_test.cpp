@@ -45,7 +45,6 @@ TEST(TomlEvents, FieldErrorsUseTheReport) {
 TEST(TomlEvents, SyntaxErrorsUseTheReport) {
   const std::string unfinished = error_of<model::Partition>("name = \n");
   EXPECT_EQ(unfinished.rfind("TOML parse error at line 1, column 8\n  |\n1 | name = \n  |        ^\n", 0), 0u) << unfinished;
-  // The library asserts on an array closed by '}' unless its assertions are off.
   const std::string closed_by_brace = error_of<model::Partition>("name = [}\n");
   EXPECT_EQ(closed_by_brace.rfind("TOML parse error at line 1, column 9\n", 0), 0u) << closed_by_brace;
   const std::string duplicate = error_of<model::Partition>("name = 'a'\nname = 'b'\n");
@@ -93,7 +92,7 @@ TEST(TomlEvents, ReadsTablesArraysOfTablesAndPairs) {
   const auto multi_line = from_toml<model::Partition>("name = 'P'\ndescription = \"\"\"\nmulti\nline\"\"\"\n");
   ASSERT_TRUE(multi_line) << multi_line.error;
   EXPECT_EQ(multi_line.record->description, "multi\nline");
-  // Non-ASCII text after a line-ending backslash reaches the library's white-space test.
+  // Non-ASCII text after a line-ending backslash, where the library looks for white space.
   const auto continued = from_toml<model::Partition>("name = \"\"\"a \\\n   \xC3\xA9\u3001\"\"\"\n");
   ASSERT_TRUE(continued) << continued.error;
   EXPECT_EQ(continued.record->name, "a \xC3\xA9\u3001");

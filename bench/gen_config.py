@@ -128,7 +128,7 @@ class Generator:
         if r.random() < 0.5:
             lines.append(self.description("    "))
         if r.random() < 0.7:
-            lines.append(f"    load-balancing-mode {r.choice(['least-connections-member', 'round-robin', 'ratio-member', 'observed-member', 'fastest-node'])}\n")
+            lines.append(f"    load-balancing-mode {r.choice(['least-connections-member', 'round-robin', 'weighted-member', 'least-latency-member'])}\n")
         members = r.randint(2, 8)
         lines.append("    members {\n")
         port = r.choice([80, 443, 8080, 8443, 5432, 6379])
@@ -141,9 +141,9 @@ class Generator:
             monitors = " and ".join(f"/{t}/check_{r.randrange(40)}" for _ in range(r.randint(1, 2)))
             lines.append(f"    monitor {monitors}\n")
         if r.random() < 0.3:
-            lines.append("    service-down-action reset\n")
+            lines.append("    on-failure reset\n")
         if r.random() < 0.2:
-            lines.append(f"    slow-ramp-time {r.choice([10, 30, 120])}\n")
+            lines.append(f"    warmup-seconds {r.choice([10, 30, 120])}\n")
         lines.append("}\n")
         w.counts["pools"] += 1
         w.counts["members"] += members
@@ -170,9 +170,9 @@ class Generator:
             f"            monitor /{tenant}/check_{r.randrange(40)}\n",
             f"            priority-group {r.randint(0, 4)}\n",
             f"            ratio {r.randint(1, 10)}\n",
-            f"            session {r.choice(['monitor-enabled', 'user-enabled', 'user-disabled'])}\n",
-            f"            state {r.choice(['up', 'down', 'unchecked', 'checking'])}\n",
-            "            dynamic-ratio 1\n",
+            f"            session {r.choice(['enabled', 'disabled'])}\n",
+            f"            state {r.choice(['up', 'down'])}\n",
+            "            weight-hint 1\n",
         ]
         body += "".join(line for line in optional if r.random() < 0.5)
         if r.random() < 0.1:
@@ -219,7 +219,7 @@ class Generator:
             props.append(f"    pool {r.choice(self.pool_names)}\n")
         entries = []
         for i in range(profiles):
-            profile = f"/{t}/{r.choice(['web', 'tls', 'tcp-lan', 'tcp-wan', 'compress', 'cache', 'oneconnect', 'xff'])}_{i}"
+            profile = f"/{t}/{r.choice(['web', 'tls', 'tcp-lan', 'tcp-wan', 'compress', 'cache', 'reuse', 'forwarded'])}_{i}"
             if r.random() < 0.5:
                 entries.append(f"        {profile} {{ }}\n")
             else:
@@ -261,11 +261,11 @@ class Generator:
         skipped = [
             f"    connection-limit {r.choice([0, 1000, 25000])}\n",
             f"    rate-limit {r.choice(['disabled', '5000'])}\n",
-            "    serverssl-use-sni disabled\n",
-            f"    source-port {r.choice(['preserve', 'change', 'preserve-strict'])}\n",
-            "    gtm-score 0\n",
-            f"    persist {{\n        /{t}/sticky_{r.randrange(9)}\n    }}\n",
-            "    clone-pools { }\n",
+            "    idle-close enabled\n",
+            f"    source-port-mode {r.choice(['keep', 'change'])}\n",
+            "    health-weight 0\n",
+            f"    stickiness {{\n        /{t}/sticky_{r.randrange(9)}\n    }}\n",
+            "    mirror-targets { }\n",
         ]
         props += [line for line in skipped if r.random() < 0.4]
         r.shuffle(props)
@@ -278,30 +278,30 @@ class Generator:
         r = self.rng
         t = self.tenant()
         kind = r.choice(["http", "https", "tcp", "icmp"])
-        text = f"ltm monitor {kind} /{t}/check_{r.randrange(40)} {{\n    adaptive disabled\n"
-        text += f"    defaults-from /Common/{kind}\n    interval {r.choice([5, 10, 30])}\n"
+        text = f"ltm monitor {kind} /{t}/check_{r.randrange(40)} {{\n    parent /Common/{kind}-basic\n"
+        text += f"    interval {r.choice([5, 10, 30])}\n"
         if kind.startswith("http"):
-            text += f'    recv "^HTTP/1\\.[01] (200|302)"\n'
-            text += f'    send "GET /{r.choice(["health", "status", "ping"])} HTTP/1.1\\r\\nHost: {t.lower()}.example.test\\r\\nConnection: close\\r\\n\\r\\n"\n'
-        text += f"    time-until-up 0\n    timeout {r.choice([16, 31, 91])}\n}}\n"
+            text += f'    expect "^status (200|302)"\n'
+            text += f'    request "GET /{r.choice(["health", "status", "ping"])} host={t.lower()}.example.test\\r\\n"\n'
+        text += f"    retries {r.randint(1, 4)}\n    probe-timeout {r.choice([16, 31, 91])}\n}}\n"
         return text
 
     def profile(self):
         r = self.rng
         t = self.tenant()
-        kind = r.choice(["http", "tcp", "client-ssl", "http-compression", "one-connect", "fastl4"])
-        text = f"ltm profile {kind} /{t}/{kind}_{r.randrange(200)} {{\n    app-service none\n"
-        text += f"    defaults-from /Common/{kind}\n"
+        kind = r.choice(["http", "tcp", "tls-server", "compression", "conn-reuse", "tcp-fast"])
+        text = f"ltm profile {kind} /{t}/{kind}_{r.randrange(200)} {{\n    owner-app none\n"
+        text += f"    parent /Common/{kind}-base\n"
         if kind == "http":
-            text += "    enforcement {\n        max-header-count 64\n        max-header-size 32768\n    }\n"
-            text += "    insert-xforwarded-for enabled\n    redirect-rewrite matching\n"
-        elif kind == "client-ssl":
-            text += (f"    cert-key-chain {{\n        chain_{r.randrange(50)} {{\n"
+            text += "    header-limits {\n        max-count 64\n        max-size 32768\n    }\n"
+            text += "    forwarded-for insert\n    rewrite-redirects matching\n"
+        elif kind == "tls-server":
+            text += (f"    certificates {{\n        chain_{r.randrange(50)} {{\n"
                      f"            cert /{t}/site_{r.randrange(50)}.crt\n"
                      f"            key /{t}/site_{r.randrange(50)}.key\n        }}\n    }}\n")
-            text += '    ciphers "ECDHE+AESGCM:ECDHE+CHACHA20:!SHA1"\n    options { dont-insert-empty-fragments no-tlsv1.1 }\n'
+            text += '    cipher-list "strong:modern:!legacy"\n    versions { v12 v13 }\n'
         elif kind == "tcp":
-            text += f"    idle-timeout {r.choice([300, 1800, 3600])}\n    nagle disabled\n    proxy-buffer-high 131072\n"
+            text += f"    idle-timeout {r.choice([300, 1800, 3600])}\n    delayed-ack disabled\n    buffer-high 131072\n"
         else:
             text += f"    idle-timeout {r.choice([60, 300])}\n"
         return text + "}\n"
@@ -319,11 +319,12 @@ class Generator:
     def persistence(self):
         r = self.rng
         t = self.tenant()
-        return (f"ltm persistence cookie /{t}/sticky_{r.randrange(9)} {{\n    app-service none\n"
-                f"    cookie-name SRV{r.randrange(1000)}\n    defaults-from /Common/cookie\n"
-                f"    expiration {r.choice(['0', '1:0:0', '12:0:0'])}\n    method insert\n}}\n")
+        return (f"ltm persistence cookie /{t}/sticky_{r.randrange(9)} {{\n    owner-app none\n"
+                f"    cookie-label SID{r.randrange(1000)}\n    parent /Common/cookie-base\n"
+                f"    lifetime {r.choice(['0', '3600', '43200'])}\n    mode insert\n}}\n")
 
     def rule(self):
+        # A small script language of nested braces; the parser never looks inside.
         r = self.rng
         t = self.tenant()
         name = f"/{t}/rule_{self.next_id()}"
@@ -331,23 +332,23 @@ class Generator:
         host = f"{r.choice(['www', 'shop', 'api'])}.{t.lower()}.example.test"
         body = [
             f"ltm rule {name} {{\n",
-            "when HTTP_REQUEST {\n",
-            f'    if {{ [string tolower [HTTP::host]] eq "{host}" }} {{\n',
-            f'        if {{ [HTTP::uri] starts_with "/{r.choice(["old", "legacy", "v1"])}" }} {{\n',
-            f'            HTTP::redirect "https://{host}/{r.choice(["new", "v2", "home"])}"\n',
+            "on request {\n",
+            f'    if {{ [lower [req host]] == "{host}" }} {{\n',
+            f'        if {{ [req path] prefix "/{r.choice(["old", "legacy", "v1"])}" }} {{\n',
+            f'            reply redirect "https://{host}/{r.choice(["new", "v2", "home"])}"\n',
             "        } else {\n",
-            f"            pool /{t}/web_pool_{r.randrange(500)}\n",
+            f"            use pool /{t}/web_pool_{r.randrange(500)}\n",
             "        }\n",
             "    }\n",
             "    # keep the client address for the back ends\n",
-            '    HTTP::header insert X-Client-Addr [IP::client_addr]\n',
+            "    req header set X-Client-Addr [conn peer]\n",
             "}\n",
         ]
         if r.random() < 0.5:
             body += [
-                "when HTTP_RESPONSE {\n",
-                '    HTTP::header remove "Server"\n',
-                f'    if {{ [HTTP::status] >= 500 }} {{ log local0. "upstream error [HTTP::status]" }}\n',
+                "on response {\n",
+                '    resp header drop "Server"\n',
+                '    if { [resp status] >= 500 } { note "upstream error [resp status]" }\n',
                 "}\n",
             ]
         body.append("}\n")
@@ -356,13 +357,13 @@ class Generator:
     def data_group(self):
         r = self.rng
         t = self.tenant()
-        lines = [f"ltm data-group internal /{t}/allow_list_{r.randrange(100)} {{\n", "    records {\n"]
+        lines = [f"ltm data-set internal /{t}/allow_list_{r.randrange(100)} {{\n", "    entries {\n"]
         for _ in range(r.randint(2, 12)):
             lines.append(f"        {self.ipv4(first=r.choice([10, 172, 198]))}/32 {{\n")
             if r.random() < 0.5:
                 lines.append(f'            data "{self.words(1, 3)}"\n')
             lines.append("        }\n")
-        lines.append(f"    }}\n    type {r.choice(['ip', 'string'])}\n}}\n")
+        lines.append(f"    }}\n    kind {r.choice(['ip', 'string'])}\n}}\n")
         return "".join(lines)
 
     def sys_stanza(self):

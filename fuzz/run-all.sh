@@ -45,7 +45,11 @@ for binary in "${targets[@]}"; do
     echo "FAILED (exit $status); log: $log; artifacts: $artifacts"
     grep -E 'runtime error:|ERROR:|SUMMARY:|Test unit written' "$log" | head -n 20 || true
   fi
-  summary+=("$(printf '%-34s %10s exec/s %12s runs' "$target" "${execs:-?}" "${runs:-?}")")
+  if [ -n "$execs" ]; then
+    summary+=("$(printf '%-34s %10s exec/s %12s runs' "$target" "$execs" "$runs")")
+  else
+    summary+=("$(printf '%-34s corpus replayed once (built without libFuzzer)' "$target")")
+  fi
 done
 
 echo

@@ -1,0 +1,263 @@
+// parse_config throughput and time growth.
+//
+//   bench_parse_config DATA_DIR
+//
+// Part 1 reads DATA_DIR/config-{1,10,100}mb.txt (written by bench/gen_config.py, with the record
+// counts the generator wrote beside each file in .counts), parses each several times and reports
+// the median throughput, the records found against the records generated, and the ratio of time
+// between the 100 MB and the 10 MB inputs. Part 2 builds adversarial inputs in memory, each at a
+// full and a tenth size, and reports the ratio of their times: a linear parser shows about 10.
+// MB means 1,000,000 bytes. Exits 1 when the records found differ from the records generated.
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/parse/config.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double mb = 1e6;
+
+// What one parse found; compared with the generator's counts.
+struct Found {
+  std::map<std::string, std::size_t> counts;
+  std::size_t rest = 0;  // bytes left unparsed
+  bool failed = false;
+};
+
+Found parse_once(std::string_view text) {
+  Found found;
+  const auto outcome = corvane::parse::parse_config(text);
+  if (!outcome) {
+    found.failed = true;
+    return found;
+  }
+  const auto& config = outcome.value();
+  found.rest = outcome.rest().size();
+  std::size_t profiles = 0, members = 0, fqdn_members = 0, snat_members = 0;
+  for (const auto& virtual_server : config.virtual_servers) profiles += virtual_server.profiles.size();
+  for (const auto& pool : config.pools) {
+    members += pool.members.size();
+    for (const auto& member : pool.members) fqdn_members += member.fqdn.name != "none" ? 1 : 0;
+  }
+  for (const auto& snat_pool : config.snat_pools) snat_members += snat_pool.members.size();
+  found.counts = {{"partitions", config.partitions.size()},
+                  {"virtual_servers", config.virtual_servers.size()},
+                  {"profiles", profiles},
+                  {"pools", config.pools.size()},
+                  {"members", members},
+                  {"fqdn_members", fqdn_members},
+                  {"snat_pools", config.snat_pools.size()},
+                  {"snat_members", snat_members}};
+  return found;
+}
+
+struct Timing {
+  double median_seconds = 0;
+  int runs = 0;
+  Found found;
+};
+
+// Median of `runs` parses; a single run when the first one already took longer than
+// `single_run_limit` seconds (a slow shape need not be measured five times to show it).
+Timing time_parse(std::string_view text, int runs, double single_run_limit) {
+  std::vector<double> seconds;
+  Timing timing;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    timing.found = parse_once(text);
+    seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    if (i == 0 && seconds[0] > single_run_limit) break;
+  }
+  std::sort(seconds.begin(), seconds.end());
+  timing.median_seconds = seconds[seconds.size() / 2];
+  timing.runs = static_cast<int>(seconds.size());
+  return timing;
+}
+
+bool read_file(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+std::map<std::string, std::size_t> read_counts(const std::string& path) {
+  std::map<std::string, std::size_t> counts;
+  std::ifstream in(path);
+  std::string key;
+  std::size_t value = 0;
+  while (in >> key >> value) counts[key] = value;
+  return counts;
+}
+
+std::size_t count_of(const std::map<std::string, std::size_t>& counts, const std::string& key) {
+  const auto found = counts.find(key);
+  return found == counts.end() ? 0 : found->second;
+}
+
+const char* const record_keys[] = {"partitions", "virtual_servers", "profiles", "pools",
+                                   "members", "fqdn_members", "snat_pools", "snat_members"};
+
+// ---- part 1: generated configurations ----------------------------------------------------------
+
+bool realistic(const std::string& data_dir) {
+  std::printf("Realistic configuration (bench/gen_config.py), median of 5 parses\n");
+  std::printf("%-7s %11s %10s %9s  %s\n", "size", "bytes", "median ms", "MB/s", "records found / generated");
+  bool all_match = true;
+  std::map<int, double> seconds_by_size;
+  std::map<int, std::size_t> bytes_by_size;
+  for (const int size : {1, 10, 100}) {
+    const std::string path = data_dir + "/config-" + std::to_string(size) + "mb.txt";
+    std::string text;
+    if (!read_file(path, text)) {
+      std::printf("%-7s missing %s (bench/run-all.sh writes it)\n", (std::to_string(size) + " MB").c_str(), path.c_str());
+      all_match = false;
+      continue;
+    }
+    const auto expected = read_counts(path + ".counts");
+    const Timing timing = time_parse(text, 5, 1e9);
+    std::ostringstream records;
+    bool match = !timing.found.failed;
+    for (const char* key : record_keys) {
+      const auto found = count_of(timing.found.counts, key);
+      const auto want = count_of(expected, key);
+      match = match && found == want;
+      records << key << " " << found << (found == want ? "" : " (generated " + std::to_string(want) + ")") << ", ";
+    }
+    records << "unparsed tail " << timing.found.rest << " bytes";
+    all_match = all_match && match;
+    seconds_by_size[size] = timing.median_seconds;
+    bytes_by_size[size] = text.size();
+    std::printf("%-7s %11zu %10.1f %9.1f  %s: %s\n", (std::to_string(size) + " MB").c_str(), text.size(),
+                timing.median_seconds * 1e3, static_cast<double>(text.size()) / mb / timing.median_seconds,
+                match ? "all found" : "MISMATCH", records.str().c_str());
+  }
+  if (seconds_by_size.count(10) && seconds_by_size.count(100)) {
+    const double ratio = seconds_by_size[100] / seconds_by_size[10];
+    const double size_ratio = static_cast<double>(bytes_by_size[100]) / static_cast<double>(bytes_by_size[10]);
+    double slowest_mbs = 1e18;
+    for (const auto& [size, seconds] : seconds_by_size) {
+      slowest_mbs = std::min(slowest_mbs, static_cast<double>(bytes_by_size[size]) / mb / seconds);
+    }
+    std::printf("time 100 MB / 10 MB: %.2f (sizes %.2f); target at most 11: %s\n", ratio, size_ratio,
+                ratio <= 11.0 ? "met" : "NOT met");
+    std::printf("slowest throughput %.1f MB/s; target at least 300 MB/s: %s\n", slowest_mbs,
+                slowest_mbs >= 300.0 ? "met" : "NOT met");
+  }
+  return all_match;
+}
+
+// ---- part 2: adversarial shapes ----------------------------------------------------------------
+
+std::string repeat_line(std::string_view line, std::size_t times) {
+  std::string text;
+  text.reserve(line.size() * times);
+  for (std::size_t i = 0; i < times; ++i) text += line;
+  return text;
+}
+
+// Words and blanks, no line end anywhere.
+std::string single_line(std::size_t bytes) {
+  static constexpr std::string_view words[] = {"alpha ", "beta-7 ", "gamma/x ", "delta:80 ", "\"quoted\" "};
+  std::string text;
+  for (std::size_t i = 0; text.size() < bytes; ++i) text += words[i % std::size(words)];
+  return text;
+}
+
+std::string address(std::size_t i) {
+  return "10." + std::to_string(i >> 16 & 255) + "." + std::to_string(i >> 8 & 255) + "." + std::to_string(i & 255);
+}
+
+// One pool whose members block is `bytes` long.
+std::string long_pool(std::size_t bytes) {
+  std::string text = "ltm pool /Common/long_pool {\n    members {\n";
+  for (std::size_t i = 0; text.size() < bytes; ++i) {
+    const std::string ip = address(i);
+    text += "        /Common/" + ip + ":80 {\n            address " + ip + "\n        }\n";
+  }
+  return text + "    }\n}\n";
+}
+
+// One virtual server with `bytes` of property lines it reads or skips.
+std::string long_virtual(std::size_t bytes) {
+  std::string text = "ltm virtual /Common/long_vs {\n";
+  for (std::size_t i = 0; text.size() < bytes; ++i) {
+    text += "    description line " + std::to_string(i) + "\n    rate-limit " + std::to_string(i) +
+            "\n    metadata {\n        entry " + std::to_string(i) + "\n    }\n";
+  }
+  return text + "}\n";
+}
+
+struct Shape {
+  const char* name;
+  std::function<std::string(std::size_t)> build;  // argument: the shape's size unit
+  std::size_t full;                               // units at full size; a tenth for the small one
+};
+
+void adversarial() {
+  // A tenth-size run slower than this means the full size would take minutes (a hundredfold for a
+  // quadratic parse): it is reported instead of run.
+  constexpr double full_size_limit = 1.0;
+  std::printf("\nAdversarial inputs: full size and a tenth of it; linear time shows a ratio of about 10\n");
+  std::printf("%-44s %10s %11s %10s %11s %8s  %s\n", "shape", "bytes", "median ms", "tenth", "tenth ms", "ratio",
+              "found (full size)");
+  const Shape shapes[] = {
+      {"a 10 MB single line", single_line, 10'000'000},
+      {"100,000 unclosed \"ltm virtual x {\" headers",
+       [](std::size_t n) { return repeat_line("ltm virtual x {\n", n); }, 100'000},
+      {"100,000 lines of \"a {\", no closing brace", [](std::size_t n) { return repeat_line("a {\n", n); }, 100'000},
+      {"100,000 lines of \"{\"", [](std::size_t n) { return repeat_line("{\n", n); }, 100'000},
+      {"one pool stanza 10 MB long (members)", long_pool, 10'000'000},
+      {"one virtual stanza 10 MB long (properties)", long_virtual, 10'000'000},
+  };
+  for (const auto& shape : shapes) {
+    const std::string tenth_text = shape.build(shape.full / 10);
+    const Timing tenth = time_parse(tenth_text, 5, 0.5);
+    const std::string full_text = shape.build(shape.full);
+    std::string full_ms = "not run", ratio = "-", found = "-";
+    if (tenth.median_seconds < full_size_limit) {
+      const Timing full = time_parse(full_text, 5, 0.5);
+      char buffer[64];
+      std::snprintf(buffer, sizeof buffer, "%.1f", full.median_seconds * 1e3);
+      full_ms = buffer;
+      std::snprintf(buffer, sizeof buffer, "%.1f", full.median_seconds / tenth.median_seconds);
+      ratio = buffer;
+      std::ostringstream out;
+      if (full.found.failed) {
+        out << "parse failed";
+      } else {
+        out << "virtual servers " << count_of(full.found.counts, "virtual_servers") << ", pools "
+            << count_of(full.found.counts, "pools") << ", members " << count_of(full.found.counts, "members")
+            << ", unparsed tail " << full.found.rest;
+      }
+      found = out.str();
+    } else {
+      found = "full size not run: the tenth took " + std::to_string(tenth.median_seconds) + " s";
+    }
+    std::printf("%-44s %10zu %11s %10zu %11.1f %8s  %s\n", shape.name, full_text.size(), full_ms.c_str(),
+                tenth_text.size(), tenth.median_seconds * 1e3, ratio.c_str(), found.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DATA_DIR\n", argv[0]);
+    return 2;
+  }
+  const bool counts_match = realistic(argv[1]);
+  adversarial();
+  return counts_match ? 0 : 1;
+}

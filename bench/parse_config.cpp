@@ -64,24 +64,26 @@ Found parse_once(std::string_view text) {
 
 struct Timing {
   double median_seconds = 0;
-  int runs = 0;
   Found found;
 };
 
-// Median of `runs` parses; a single run when the first one already took longer than
-// `single_run_limit` seconds (a slow shape need not be measured five times to show it).
-Timing time_parse(std::string_view text, int runs, double single_run_limit) {
+// Median of at least `runs` parses, more while they add up to less than `min_total` seconds (so
+// that short parses are not measured from a handful of noisy samples); a single run when the first
+// one already took longer than `single_run_limit` seconds.
+Timing time_parse(std::string_view text, int runs, double min_total, double single_run_limit) {
+  constexpr int max_runs = 101;
   std::vector<double> seconds;
+  double total = 0;
   Timing timing;
-  for (int i = 0; i < runs; ++i) {
+  for (int i = 0; i < max_runs && (i < runs || total < min_total); ++i) {
     const auto start = Clock::now();
     timing.found = parse_once(text);
     seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    total += seconds.back();
     if (i == 0 && seconds[0] > single_run_limit) break;
   }
   std::sort(seconds.begin(), seconds.end());
   timing.median_seconds = seconds[seconds.size() / 2];
-  timing.runs = static_cast<int>(seconds.size());
   return timing;
 }
 
@@ -126,7 +128,7 @@ bool realistic(const std::string& data_dir) {
       continue;
     }
     const auto expected = read_counts(path + ".counts");
-    const Timing timing = time_parse(text, 5, 1e9);
+    const Timing timing = time_parse(text, 5, 0, 1e9);
     std::ostringstream records;
     bool match = !timing.found.failed;
     for (const char* key : record_keys) {
@@ -209,7 +211,8 @@ void adversarial() {
   // A tenth-size run slower than this means the full size would take minutes (a hundredfold for a
   // quadratic parse): it is reported instead of run.
   constexpr double full_size_limit = 1.0;
-  std::printf("\nAdversarial inputs: full size and a tenth of it; linear time shows a ratio of about 10\n");
+  std::printf("\nAdversarial inputs, full size and a tenth of it (median of at least 5 parses); linear time shows a\n"
+              "ratio of about 10\n");
   std::printf("%-44s %10s %11s %10s %11s %8s  %s\n", "shape", "bytes", "median ms", "tenth", "tenth ms", "ratio",
               "found (full size)");
   const Shape shapes[] = {
@@ -223,11 +226,11 @@ void adversarial() {
   };
   for (const auto& shape : shapes) {
     const std::string tenth_text = shape.build(shape.full / 10);
-    const Timing tenth = time_parse(tenth_text, 5, 0.5);
+    const Timing tenth = time_parse(tenth_text, 5, 0.25, 0.5);
     const std::string full_text = shape.build(shape.full);
     std::string full_ms = "not run", ratio = "-", found = "-";
     if (tenth.median_seconds < full_size_limit) {
-      const Timing full = time_parse(full_text, 5, 0.5);
+      const Timing full = time_parse(full_text, 5, 0.25, 0.5);
       char buffer[64];
       std::snprintf(buffer, sizeof buffer, "%.1f", full.median_seconds * 1e3);
       full_ms = buffer;

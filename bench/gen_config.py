@@ -143,6 +143,8 @@ class Generator:
         if r.random() < 0.3:
             lines.append("    on-failure reset\n")
         if r.random() < 0.2:
+            lines.append(f"    partition {t}\n")
+        if r.random() < 0.2:
             lines.append(f"    warmup-seconds {r.choice([10, 30, 120])}\n")
         lines.append("}\n")
         w.counts["pools"] += 1
@@ -247,8 +249,16 @@ class Generator:
             rules = [r.choice(self.rule_names) for _ in range(r.randint(1, 3))]
             props.append("    rules {\n" + "".join(f"        {rule}\n" for rule in rules) + "    }\n")
         if r.random() < 0.3:
-            policies = "".join(f"        /{t}/policy_{r.randrange(50)} {{ }}\n" for _ in range(r.randint(1, 2)))
-            props.append("    policies {\n" + policies + "    }\n")
+            policies = []
+            for _ in range(r.randint(1, 2)):
+                policy = f"/{t}/policy_{r.randrange(50)}"
+                if r.random() < 0.5:
+                    policies.append(f"        {policy} {{ }}\n")
+                else:
+                    policies.append(f"        {policy} {{\n            strategy first-match\n        }}\n")
+            props.append("    policies {\n" + "".join(policies) + "    }\n")
+        if r.random() < 0.3:
+            props.append(f"    partition {t}\n")
         if r.random() < 0.1:
             props.append(f'    security-log-profiles {{ "/{t}/log {self.words(1, 2)}" }}\n')
         if r.random() < 0.1:

@@ -1,0 +1,122 @@
+#include "core/parse/pool.hpp"
+
+#include "core/parse/chain_memo.hpp"
+#include "core/parse/combinators.hpp"
+#include "core/parse/pieces.hpp"
+#include "core/parse/primitives.hpp"
+#include "core/parse/stanza_support.hpp"
+#include "core/path/ltm_path.hpp"
+#include "core/text/white_space.hpp"
+
+namespace corvane::parse {
+
+namespace {
+
+std::string_view name_of_path(std::string_view name) {
+  auto groups = path::match_path(name);
+  return groups ? groups->name : name;
+}
+
+ParseResult<ParsedMemberFqdn> fqdn_block(std::string_view input) {
+  auto pairs = pair_block(space_any(input).rest(), "fqdn");
+  if (!pairs.ok()) return pairs.failure();
+  ParsedMemberFqdn fqdn;
+  for (const auto& [key, value] : pairs.value()) {
+    if (key == "name") fqdn.name = value;
+    if (key == "autopopulate") fqdn.autopopulate = value;
+  }
+  return {pairs.rest(), fqdn};
+}
+
+ParseResult<Unit> skipped(std::string_view input) {
+  return first_of(input, skip_word_block, [](std::string_view at) { return discard(skipped_line(at)); });
+}
+
+ParseResult<ParsedPoolMember> member(std::string_view input) {
+  ParsedPoolMember m;
+  const auto kv = [](std::string_view in, std::string_view key) { return key_value_line(in, key); };
+  const auto property = [&](std::string_view in) {
+    return first_of(
+        in,
+        [&](std::string_view at) { return store(fqdn_block(at), m.fqdn); },
+        [&](std::string_view at) { return store(kv(at, "address"), m.address); },
+        [&](std::string_view at) { return store_number(kv(at, "priority-group"), m.priority_group); },
+        [&](std::string_view at) { return store(kv(at, "session"), m.session); },
+        [&](std::string_view at) { return store(kv(at, "state"), m.state); },
+        [&](std::string_view at) { return store(kv(at, "monitor"), m.monitor); },
+        [&](std::string_view at) { return store_number(kv(at, "ratio"), m.ratio); },
+        skipped);
+  };
+  Sequence s{input};
+  s(space_any);
+  auto name = s(token_except, white_space);
+  s(space_any);
+  s(literal, "{");
+  s([&](std::string_view in) { return repeat1_each(in, property, [](Unit) {}); });
+  s(space_any);
+  s(literal, "}");
+  s(space_any);
+  if (!s.ok()) return s.failure();
+  m.name = text::trim(*name);
+  return {s.rest(), m};
+}
+
+ParseResult<std::vector<ParsedPoolMember>> members_block(std::string_view input) {
+  Sequence s{input};
+  s(space_any);
+  s(literal, "members");
+  s(space_any);
+  s(literal, "{");
+  s(space_any);
+  auto members = s([](std::string_view in) { return repeat0(in, member); });
+  s(space_any);
+  s(literal, "}");
+  s(space_any);
+  if (!s.ok()) return s.failure();
+  return {s.rest(), std::move(*members)};
+}
+
+}  // namespace
+
+std::string_view ParsedPoolMember::name_component() const { return name_of_path(name); }
+
+std::string_view ParsedPool::name_component() const { return name_of_path(name); }
+
+std::string_view ParsedPool::partition_or(std::string_view default_partition) const {
+  auto groups = path::match_path(name);
+  return groups && groups->partition ? *groups->partition : default_partition;
+}
+
+ParseResult<ParsedPool> parse_pool(std::string_view input) {
+  MemoScope memos(input);
+  ParsedPool pool;
+  const auto kv = [](std::string_view in, std::string_view key) { return key_value_line(in, key); };
+  const auto property = [&](std::string_view in) {
+    return first_of(
+        in,
+        [&](std::string_view at) { return store(members_block(at), pool.members); },
+        [&](std::string_view at) { return store(kv(at, "load-balancing-mode"), pool.lb_mode); },
+        [&](std::string_view at) { return store(kv(at, "description"), pool.description); },
+        [&](std::string_view at) { return store_number(kv(at, "min-active-members"), pool.min_active_members); },
+        [&](std::string_view at) { return store(kv(at, "partition"), pool.partition); },
+        [&](std::string_view at) { return store(kv(at, "monitor"), pool.monitor); },
+        skipped);
+  };
+  Sequence s{input};
+  s(space_any);
+  s(literal, "ltm pool");
+  s(space_any);
+  auto name = s(token_except, white_space);
+  s(space_any);
+  s(literal, "{");
+  s(space_any);
+  s([&](std::string_view in) { return repeat0_each(in, property, [](Unit) {}); });
+  s(space_any);
+  s(literal, "}");
+  s(space_any);
+  if (!s.ok()) return s.failure();
+  pool.name = text::trim(*name);
+  return {s.rest(), std::move(pool)};
+}
+
+}  // namespace corvane::parse

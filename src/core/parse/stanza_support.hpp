@@ -1,0 +1,52 @@
+#pragma once
+// Small helpers the stanza parsers share: storing a property's value into its record field.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "core/parse/number.hpp"
+#include "core/parse/outcome.hpp"
+
+namespace corvane::parse {
+
+// On success stores the value in `field`; the value itself is no longer needed.
+template <class T, class Field>
+ParseResult<Unit> store(ParseResult<T> result, Field& field) {
+  if (!result.ok()) return result.failure();
+  field = std::move(result.value());
+  return {result.rest(), Unit{}};
+}
+
+// The outcome without its value.
+template <class T>
+ParseResult<Unit> discard(const ParseResult<T>& result) {
+  if (!result.ok()) return result.failure();
+  return {result.rest(), Unit{}};
+}
+
+// On success sets `flag`.
+template <class T>
+ParseResult<Unit> raise_flag(const ParseResult<T>& result, bool& flag) {
+  if (!result.ok()) return result.failure();
+  flag = true;
+  return {result.rest(), Unit{}};
+}
+
+// A property value converted to a 16-bit number: a value that does not convert fails with
+// "Digit" whose input is the value, so the property's alternative fails like any other.
+inline ParseResult<Unit> store_number(const ParseResult<std::string_view>& result, std::uint16_t& field) {
+  if (!result.ok()) return result.failure();
+  const Uint16Conversion number = parse_uint16(result.value());
+  if (!number.ok) return error_at(result.value(), ParseErrorKind::Digit);
+  field = number.value;
+  return {result.rest(), Unit{}};
+}
+
+// The text one successful parse consumed: from `input` up to `result`'s rest.
+template <class T>
+std::string_view consumed(std::string_view input, const ParseResult<T>& result) noexcept {
+  return input.substr(0, input.size() - result.rest().size());
+}
+
+}  // namespace corvane::parse

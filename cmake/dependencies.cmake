@@ -9,17 +9,31 @@ endfunction()
 
 corvane_static_library(CORVANE_PCRE2_LIB pcre2-8)
 corvane_static_library(CORVANE_UTF8PROC_LIB utf8proc)
+corvane_static_library(CORVANE_YAML_LIB yaml)
 find_path(CORVANE_PCRE2_INCLUDE pcre2.h REQUIRED)
 find_path(CORVANE_UTF8PROC_INCLUDE utf8proc.h REQUIRED)
+find_path(CORVANE_YAML_INCLUDE yaml.h REQUIRED)
 
 add_library(corvane_deps INTERFACE)
 add_library(corvane::deps ALIAS corvane_deps)
-target_include_directories(corvane_deps SYSTEM INTERFACE ${CORVANE_PCRE2_INCLUDE} ${CORVANE_UTF8PROC_INCLUDE})
-# PCRE2_STATIC / UTF8PROC_STATIC: the headers must not ask for dllimport-style declarations.
-target_compile_definitions(corvane_deps INTERFACE PCRE2_CODE_UNIT_WIDTH=8 PCRE2_STATIC UTF8PROC_STATIC)
-target_link_libraries(corvane_deps INTERFACE ${CORVANE_PCRE2_LIB} ${CORVANE_UTF8PROC_LIB})
+target_include_directories(corvane_deps SYSTEM INTERFACE ${CORVANE_PCRE2_INCLUDE} ${CORVANE_UTF8PROC_INCLUDE}
+                           ${CORVANE_YAML_INCLUDE})
+# PCRE2_STATIC / UTF8PROC_STATIC / YAML_DECLARE_STATIC: the headers must not ask for dllimport-style declarations.
+target_compile_definitions(corvane_deps INTERFACE PCRE2_CODE_UNIT_WIDTH=8 PCRE2_STATIC UTF8PROC_STATIC YAML_DECLARE_STATIC)
+target_link_libraries(corvane_deps INTERFACE ${CORVANE_PCRE2_LIB} ${CORVANE_UTF8PROC_LIB} ${CORVANE_YAML_LIB})
 
-# Test-only helpers (none yet beyond GoogleTest); kept as a target so tests can grow without
-# touching the top-level file.
+# Test-only helpers: real readers that the writers' tests read their output back with. RapidJSON
+# is header-only; toml++ is used as Debian builds it, a shared library with matching settings.
 add_library(corvane_test_deps INTERFACE)
 add_library(corvane::test_deps ALIAS corvane_test_deps)
+if(CORVANE_BUILD_TESTS)
+  find_path(CORVANE_RAPIDJSON_INCLUDE rapidjson/document.h REQUIRED)
+  find_path(CORVANE_FYAML_INCLUDE libfyaml.h REQUIRED)
+  find_path(CORVANE_TOMLPP_INCLUDE toml++/toml.h REQUIRED)
+  corvane_static_library(CORVANE_FYAML_LIB fyaml)
+  find_library(CORVANE_TOMLPP_LIB NAMES tomlplusplus REQUIRED)
+  target_include_directories(corvane_test_deps SYSTEM INTERFACE
+                             ${CORVANE_RAPIDJSON_INCLUDE} ${CORVANE_FYAML_INCLUDE} ${CORVANE_TOMLPP_INCLUDE})
+  target_compile_definitions(corvane_test_deps INTERFACE TOML_HEADER_ONLY=0 TOML_SHARED_LIB=1)
+  target_link_libraries(corvane_test_deps INTERFACE ${CORVANE_FYAML_LIB} ${CORVANE_TOMLPP_LIB})
+endif()

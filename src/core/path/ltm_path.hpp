@@ -5,21 +5,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "core/path/path_pattern.hpp"
 
 namespace corvane::path {
 
-// The groups of one match of the path pattern, as views into the matched text.
-struct PathGroups {
-  std::optional<std::string_view> partition;
-  std::string_view name;  // always present in a match
-  std::optional<std::string_view> rd;
-  std::optional<std::string_view> port;
-  std::optional<std::string_view> svc;
-};
+// The failure of `full_path` when no partition is known.
+inline constexpr std::string_view invalid_partition_message = "Invalid partition name!";
 
-// Matches `text` against the path pattern (compiled once, on first use; allocation-free after
-// that). nullopt when the text does not match.
-std::optional<PathGroups> match_path(std::string_view text);
+// The failure of `name` and `address` on a text the path pattern does not match:
+// "Invalid object path: " and the text in debug quoting.
+std::string invalid_object_path_message(std::string_view path_text);
 
 // Strict dotted-decimal IPv4 (or RFC 4291 IPv6) text in canonical form, or nullopt.
 std::optional<std::string> canonical_address(std::string_view text);
@@ -34,6 +31,8 @@ class LtmPath {
   static LtmPath from_stored(std::string text) noexcept;
 
   const std::string& val() const noexcept { return text_; }
+
+  // Views returned below point into this path's text (or into the caller's default).
 
   // The `name` group; nullopt when the text does not match the pattern.
   std::optional<std::string_view> name() const;

@@ -1,0 +1,134 @@
+#include "core/path/path_pattern.hpp"
+
+#include <pcre2.h>
+
+#include <cstdint>
+#include <string>
+
+namespace corvane::path {
+
+namespace {
+
+// The path pattern, with "WS" standing for the body of a class of the 25 Unicode White_Space
+// characters (pattern_text() fills it in). Read as a grammar: an optional partition ("/"?, path
+// characters, "/"), the name ("/"?, path characters), an optional route domain ("%", digits,
+// ":"?), an optional port (":"?, then digits as `port` or any run without white space as `svc`),
+// then the very end of the text.
+//
+// Spelled out instead of the engine's shorthands: \s would also take U+180E, which is not
+// White_Space; \d is written as \p{Nd}; \A and \z anchor at the very ends, where $ would also
+// match before a final line break.
+//
+// The repeats are possessive, so no input can make the engine backtrack through a long run (a
+// long name followed by white space would otherwise cost quadratic time and hit the engine's
+// match limit). They give the same groups as plain repeats tried in backtracking order (greedy
+// name, route domain, port and svc; lazy partition), because no shorter run can ever begin the
+// first complete match:
+// - partition: path characters exclude "/", and the run must be followed by "/", so only the
+//   whole run can be followed by it; the lazy repeat's first success is that same whole run.
+// - name, rd: a shorter run that completes a match leaves a remainder without white space
+//   (nothing in the pattern matches white space). Then the whole run, which is tried first, also
+//   completes one: after it the text ends, or what is left is matched by the optional ":" of the
+//   route domain or by `svc` (after an optional ":").
+// - port, svc: only the end of the text follows them, and a shorter run leaves a character
+//   before the end.
+constexpr std::string_view pattern_template =
+    R"re(\A(?:/?(?P<partition>[^/\\:%WS]++)/)?)re"
+    R"re(/?(?P<name>[^/\\:%WS]++))re"
+    R"re((?:%(?P<rd>\p{Nd}++):?)?)re"
+    R"re((?::?(?:(?P<port>\p{Nd}++)|(?P<svc>[^WS]++)))?\z)re";
+
+constexpr std::string_view white_space_class_body =
+    R"re(\x{9}-\x{D}\x{20}\x{85}\x{A0}\x{1680}\x{2000}-\x{200A})re"
+    R"re(\x{2028}\x{2029}\x{202F}\x{205F}\x{3000})re";
+
+std::string pattern_text() {
+  std::string text(pattern_template);
+  for (std::size_t at = text.find("WS"); at != std::string::npos; at = text.find("WS", at)) {
+    text.replace(at, 2, white_space_class_body);
+    at += white_space_class_body.size();
+  }
+  return text;
+}
+
+struct CompiledPattern {
+  pcre2_code* code = nullptr;
+  std::uint32_t partition = 0, name = 0, rd = 0, port = 0, svc = 0;  // group numbers
+};
+
+std::uint32_t group_number(const pcre2_code* code, const char* name) {
+  return static_cast<std::uint32_t>(
+      pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(name)));
+}
+
+CompiledPattern compile() {
+  const std::string text = pattern_text();
+  int error = 0;
+  PCRE2_SIZE error_offset = 0;
+  CompiledPattern compiled;
+  // The fixed pattern compiles; only running out of memory could leave `code` null, and then
+  // nothing matches.
+  compiled.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                                PCRE2_UTF | PCRE2_UCP, &error, &error_offset, nullptr);
+  if (compiled.code == nullptr) return compiled;
+  // Without JIT support the interpreter runs the same pattern, so a failure here is not an error.
+  pcre2_jit_compile(compiled.code, PCRE2_JIT_COMPLETE);
+  compiled.partition = group_number(compiled.code, "partition");
+  compiled.name = group_number(compiled.code, "name");
+  compiled.rd = group_number(compiled.code, "rd");
+  compiled.port = group_number(compiled.code, "port");
+  compiled.svc = group_number(compiled.code, "svc");
+  return compiled;
+}
+
+// Built once per process, on first use; the compiler guards the initialisation of a
+// function-local static, and the pattern is only read afterwards. Never freed.
+const CompiledPattern& compiled_pattern() {
+  static const CompiledPattern compiled = compile();
+  return compiled;
+}
+
+// One match-data block per thread, so a match allocates nothing after the thread's first one.
+class MatchData {
+ public:
+  explicit MatchData(const pcre2_code* code)
+      : data_(pcre2_match_data_create_from_pattern(code, nullptr)) {}
+  ~MatchData() { pcre2_match_data_free(data_); }
+  MatchData(const MatchData&) = delete;
+  MatchData& operator=(const MatchData&) = delete;
+  pcre2_match_data* get() const noexcept { return data_; }
+
+ private:
+  pcre2_match_data* data_;
+};
+
+}  // namespace
+
+std::optional<PathGroups> match_path(std::string_view text) {
+  const CompiledPattern& pattern = compiled_pattern();
+  if (pattern.code == nullptr) return std::nullopt;
+  thread_local const MatchData match_data(pattern.code);
+  pcre2_match_data* data = match_data.get();
+  if (data == nullptr) return std::nullopt;
+
+  // The engine refuses a null subject even when it is empty.
+  const char* subject = text.data() != nullptr ? text.data() : "";
+  const int result = pcre2_match(pattern.code, reinterpret_cast<PCRE2_SPTR>(subject), text.size(),
+                                 0, 0, data, nullptr);
+  // Below zero: no match, text that is not valid UTF-8, or a limit the engine hit. All of them
+  // read as "no match".
+  if (result <= 0) return std::nullopt;
+
+  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+  const auto group = [&](std::uint32_t number) -> std::optional<std::string_view> {
+    if (number >= static_cast<std::uint32_t>(result) || ovector[2 * number] == PCRE2_UNSET) {
+      return std::nullopt;
+    }
+    return text.substr(ovector[2 * number], ovector[2 * number + 1] - ovector[2 * number]);
+  };
+  // The name group takes part in every match.
+  return PathGroups{group(pattern.partition), *group(pattern.name), group(pattern.rd),
+                    group(pattern.port), group(pattern.svc)};
+}
+
+}  // namespace corvane::path

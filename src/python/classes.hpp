@@ -1,0 +1,16 @@
+#pragma once
+// Every class of the module, named by the C++ value its objects hold. A class is added in three
+// places: its own file (bodies, method table, slot table with Py_tp_getset from
+// attribute_table<Record>() for a record, the PyType_Spec from make_spec, and the class_spec
+// specialisation returning it); one declaration below, so that any file can convert its values;
+// and one line in the registration order in module.cpp (not for a class that is never a module
+// attribute).
+#include "core/path/ltm_path.hpp"
+#include "python/class_object.hpp"
+
+namespace corvane::python {
+
+template <>
+PyType_Spec& class_spec<path::LtmPath>();
+
+}  // namespace corvane::python

@@ -144,6 +144,22 @@ ParseResult<Unit> bracketed_body(const ListOpening& opening, Keep keep, bool kee
                      list_item, keep, close_with_space, keeps_items);
 }
 
+ParseResult<ListOpening> pair_block_opening(std::string_view input, std::string_view key) noexcept {
+  Sequence s{input};
+  s(literal, key);
+  s(space_any);
+  s(literal, "{");
+  auto gap = s(space_any);
+  if (!s.ok()) return s.failure();
+  return {s.rest(), ListOpening{s.rest(), holds_line_end(*gap)}};
+}
+
+template <class Keep>
+ParseResult<Unit> pair_block_body(const ListOpening& opening, Keep keep, bool keeps_items) {
+  return closed_list(memo_of(&ChainMemos::pairs, opening.body), opening.body, opening.after_line_end, true, pair,
+                     keep, close_tight, keeps_items);
+}
+
 }  // namespace
 
 ParseResult<std::string_view> key_value_line(std::string_view input, std::string_view key) noexcept {
@@ -215,19 +231,18 @@ ParseResult<Unit> skip_bracketed_list(std::string_view input) {
 }
 
 ParseResult<std::vector<Pair>> pair_block(std::string_view input, std::string_view key) {
-  Sequence s{input};
-  s(literal, key);
-  s(space_any);
-  s(literal, "{");
-  auto gap = s(space_any);
-  if (!s.ok()) return s.failure();
-  const std::string_view body = s.rest();
+  auto opening = pair_block_opening(input, key);
+  if (!opening.ok()) return opening.failure();
   std::vector<Pair> pairs;
-  auto closed = closed_list(
-      memo_of(&ChainMemos::pairs, body), body, holds_line_end(*gap), true, pair,
-      [&pairs](Pair p) { pairs.push_back(p); }, close_tight, true);
-  if (!closed.ok()) return closed.failure();
-  return {closed.rest(), std::move(pairs)};
+  auto body = pair_block_body(opening.value(), [&pairs](Pair p) { pairs.push_back(p); }, true);
+  if (!body.ok()) return body.failure();
+  return {body.rest(), std::move(pairs)};
+}
+
+ParseResult<Unit> skip_pair_block(std::string_view input, std::string_view key) {
+  auto opening = pair_block_opening(input, key);
+  if (!opening.ok()) return opening.failure();
+  return pair_block_body(opening.value(), [](Pair) {}, false);
 }
 
 }  // namespace corvane::parse

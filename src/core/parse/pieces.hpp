@@ -42,5 +42,7 @@ using Pair = std::pair<std::string_view, std::string_view>;
 // The key, "{", pairs "key<blanks>value" separated by white space, "}". Callers skip the white
 // space before the key.
 ParseResult<std::vector<Pair>> pair_block(std::string_view input, std::string_view key);
+// pair_block for a caller that discards the value.
+ParseResult<Unit> skip_pair_block(std::string_view input, std::string_view key);
 
 }  // namespace corvane::parse

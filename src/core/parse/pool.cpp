@@ -28,17 +28,29 @@ ParseResult<ParsedMemberFqdn> fqdn_block(std::string_view input) {
   return {pairs.rest(), fqdn};
 }
 
+ParseResult<Unit> skip_fqdn(std::string_view input) {
+  return skip_pair_block(space_any(input).rest(), "fqdn");
+}
+
+// A member as read inside the stanza: its fqdn block is only checked and its text kept (see
+// `remember`); the pairs are read once the pool has closed.
+struct MemberDraft {
+  ParsedPoolMember member;
+  std::optional<std::string_view> fqdn_row;
+};
+
 ParseResult<Unit> skipped(std::string_view input) {
   return first_of(input, skip_word_block, [](std::string_view at) { return discard(skipped_line(at)); });
 }
 
-ParseResult<ParsedPoolMember> member(std::string_view input) {
-  ParsedPoolMember m;
+ParseResult<MemberDraft> member(std::string_view input) {
+  MemberDraft draft;
+  ParsedPoolMember& m = draft.member;
   const auto kv = [](std::string_view in, std::string_view key) { return key_value_line(in, key); };
   const auto property = [&](std::string_view in) {
     return first_of(
         in,
-        [&](std::string_view at) { return store(fqdn_block(at), m.fqdn); },
+        [&](std::string_view at) { return remember(at, skip_fqdn(at), draft.fqdn_row); },
         [&](std::string_view at) { return store(kv(at, "address"), m.address); },
         [&](std::string_view at) { return store_number(kv(at, "priority-group"), m.priority_group); },
         [&](std::string_view at) { return store(kv(at, "session"), m.session); },
@@ -58,10 +70,10 @@ ParseResult<ParsedPoolMember> member(std::string_view input) {
   s(space_any);
   if (!s.ok()) return s.failure();
   m.name = text::trim(*name);
-  return {s.rest(), m};
+  return {s.rest(), std::move(draft)};
 }
 
-ParseResult<std::vector<ParsedPoolMember>> members_block(std::string_view input) {
+ParseResult<std::vector<MemberDraft>> members_block(std::string_view input) {
   Sequence s{input};
   s(space_any);
   s(literal, "members");
@@ -90,11 +102,12 @@ std::string_view ParsedPool::partition_or(std::string_view default_partition) co
 ParseResult<ParsedPool> parse_pool(std::string_view input) {
   MemoScope memos(input);
   ParsedPool pool;
+  std::vector<MemberDraft> drafts;
   const auto kv = [](std::string_view in, std::string_view key) { return key_value_line(in, key); };
   const auto property = [&](std::string_view in) {
     return first_of(
         in,
-        [&](std::string_view at) { return store(members_block(at), pool.members); },
+        [&](std::string_view at) { return store(members_block(at), drafts); },
         [&](std::string_view at) { return store(kv(at, "load-balancing-mode"), pool.lb_mode); },
         [&](std::string_view at) { return store(kv(at, "description"), pool.description); },
         [&](std::string_view at) { return store_number(kv(at, "min-active-members"), pool.min_active_members); },
@@ -116,6 +129,11 @@ ParseResult<ParsedPool> parse_pool(std::string_view input) {
   s(space_any);
   if (!s.ok()) return s.failure();
   pool.name = text::trim(*name);
+  pool.members.reserve(drafts.size());
+  for (MemberDraft& draft : drafts) {
+    if (draft.fqdn_row) draft.member.fqdn = values_of<ParsedMemberFqdn>(*draft.fqdn_row, fqdn_block);
+    pool.members.push_back(std::move(draft.member));
+  }
   return {s.rest(), std::move(pool)};
 }
 

@@ -49,4 +49,21 @@ std::string_view consumed(std::string_view input, const ParseResult<T>& result) 
   return input.substr(0, input.size() - result.rest().size());
 }
 
+// Rows whose values are lists are first only checked, keeping the text of the occurrence that
+// counts; their values are read once the stanza has closed. A document retries a failed stanza
+// at each of its lines, and such a list may run over all of them: building its values on every
+// retry would make that quadratic, while the checks share the memos of chain_memo.hpp.
+inline ParseResult<Unit> remember(std::string_view input, const ParseResult<Unit>& result,
+                                  std::optional<std::string_view>& row) {
+  if (result.ok()) row = consumed(input, result);
+  return result;
+}
+
+// The values of a kept row: the row parsed before, so it parses again to the same end.
+template <class T, class Parser>
+T values_of(std::string_view row, Parser parser) {
+  auto result = parser(row);
+  return result.ok() ? std::move(result.value()) : T{};
+}
+
 }  // namespace corvane::parse

@@ -120,10 +120,7 @@ ParseResult<Unit> keyword_flag(std::string_view input, std::string_view keyword,
   return {s.rest(), Unit{}};
 }
 
-// The rows whose values are lists are first only checked, and the text of the occurrence that
-// counts is kept; its values are read once the stanza has closed. A document retries a failed
-// stanza at each of its lines, and such a list may run over all of them: reading its values on
-// every retry would make that quadratic, while the checks share their memos.
+// The kept texts of the list-valued rows (see `remember`).
 struct ListRows {
   std::optional<std::string_view> security_log_profiles;
   std::optional<std::string_view> policies;
@@ -132,28 +129,12 @@ struct ListRows {
   std::optional<std::string_view> snat;
 };
 
-ParseResult<Unit> remember(std::string_view input, const ParseResult<Unit>& result, std::optional<std::string_view>& row) {
-  if (result.ok()) row = consumed(input, result);
-  return result;
-}
-
 ParseResult<Unit> skip_snat(std::string_view input) {
   Sequence s{input};
   s(space_any);
-  s([](std::string_view in) {
-    auto pairs = pair_block(in, "source-address-translation");
-    if (!pairs.ok()) return ParseResult<Unit>(pairs.failure());
-    return ParseResult<Unit>(pairs.rest(), Unit{});
-  });
+  s(skip_pair_block, "source-address-translation");
   if (!s.ok()) return s.failure();
   return {s.rest(), Unit{}};
-}
-
-// Reads the values of a kept row; the row parsed before, so it parses again.
-template <class T, class Parser>
-T values_of(std::string_view row, Parser parser) {
-  auto result = parser(row);
-  return result.ok() ? std::move(result.value()) : T{};
 }
 
 }  // namespace

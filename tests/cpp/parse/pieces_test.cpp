@@ -36,7 +36,9 @@ TEST(KeyValueLine, TakesTheRestOfTheLineVerbatim) {
   for (const auto& c : cases) {
     auto r = key_value_line(c.input, "description");
     EXPECT_EQ(outcome_of(r), c.expected) << c.input;
-    if (r.ok()) EXPECT_EQ(r.value(), c.value) << c.input;
+    if (r.ok()) {
+      EXPECT_EQ(r.value(), c.value) << c.input;
+    }
   }
 }
 
@@ -55,7 +57,9 @@ TEST(SkippedLine, TakesALinePieceWithoutBraces) {
   for (const auto& c : cases) {
     auto r = skipped_line(c.input);
     EXPECT_EQ(outcome_of(r), c.expected) << c.input;
-    if (r.ok()) EXPECT_EQ(r.value(), c.value) << c.input;
+    if (r.ok()) {
+      EXPECT_EQ(r.value(), c.value) << c.input;
+    }
   }
 }
 
@@ -137,7 +141,9 @@ TEST(BracketedList, NeedsWhiteSpaceAfterEveryItem) {
     auto r = bracketed_list(c.input);
     EXPECT_EQ(outcome_of(r), c.expected) << c.input;
     EXPECT_EQ(outcome_of(skip_bracketed_list(c.input)), c.expected) << c.input;
-    if (r.ok()) EXPECT_EQ(r.value(), c.items) << c.input;
+    if (r.ok()) {
+      EXPECT_EQ(r.value(), c.items) << c.input;
+    }
   }
 }
 

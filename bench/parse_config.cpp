@@ -64,26 +64,40 @@ Found parse_once(std::string_view text) {
 
 struct Timing {
   double median_seconds = 0;
+  double best_seconds = 0;
   Found found;
 };
 
-// Median of at least `runs` parses, more while they add up to less than `min_total` seconds (so
-// that short parses are not measured from a handful of noisy samples); a single run when the first
-// one already took longer than `single_run_limit` seconds.
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// One untimed warm-up parse (the first parses of a process run slower while caches, pages and the
+// clock speed settle), then the median and the best of at least `runs` parses, more while they add
+// up to less than `min_total` seconds so that short parses are not timed from a few noisy samples.
+// A warm-up slower than `single_run_limit` seconds is the only run: a slow shape need not be
+// measured again to show it.
 Timing time_parse(std::string_view text, int runs, double min_total, double single_run_limit) {
   constexpr int max_runs = 101;
-  std::vector<double> seconds;
-  double total = 0;
   Timing timing;
-  for (int i = 0; i < max_runs && (i < runs || total < min_total); ++i) {
-    const auto start = Clock::now();
-    timing.found = parse_once(text);
-    seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    total += seconds.back();
-    if (i == 0 && seconds[0] > single_run_limit) break;
+  const auto warm_up = Clock::now();
+  timing.found = parse_once(text);
+  const double first = seconds_since(warm_up);
+  std::vector<double> seconds;
+  if (first > single_run_limit) {
+    seconds.push_back(first);
+  } else {
+    double total = 0;
+    for (int i = 0; i < max_runs && (i < runs || total < min_total); ++i) {
+      const auto start = Clock::now();
+      timing.found = parse_once(text);
+      seconds.push_back(seconds_since(start));
+      total += seconds.back();
+    }
   }
   std::sort(seconds.begin(), seconds.end());
   timing.median_seconds = seconds[seconds.size() / 2];
+  timing.best_seconds = seconds.front();
   return timing;
 }
 
@@ -114,16 +128,18 @@ const char* const record_keys[] = {"partitions", "virtual_servers", "profiles", 
 // ---- part 1: generated configurations ----------------------------------------------------------
 
 bool realistic(const std::string& data_dir) {
-  std::printf("Realistic configuration (bench/gen_config.py), median of 5 parses\n");
-  std::printf("%-7s %11s %10s %9s  %s\n", "size", "bytes", "median ms", "MB/s", "records found / generated");
+  std::printf("Realistic configuration (bench/gen_config.py), median and best of 5 parses\n");
+  std::printf("%-7s %11s %10s %8s %8s %8s  %s\n", "size", "bytes", "median ms", "MB/s", "best ms", "MB/s",
+              "records found / generated");
   bool all_match = true;
-  std::map<int, double> seconds_by_size;
-  std::map<int, std::size_t> bytes_by_size;
+  std::map<int, Timing> timings;
+  std::map<int, double> megabytes;
   for (const int size : {1, 10, 100}) {
+    const std::string label = std::to_string(size) + " MB";
     const std::string path = data_dir + "/config-" + std::to_string(size) + "mb.txt";
     std::string text;
     if (!read_file(path, text)) {
-      std::printf("%-7s missing %s (bench/run-all.sh writes it)\n", (std::to_string(size) + " MB").c_str(), path.c_str());
+      std::printf("%-7s missing %s (bench/run-all.sh writes it)\n", label.c_str(), path.c_str());
       all_match = false;
       continue;
     }
@@ -139,23 +155,23 @@ bool realistic(const std::string& data_dir) {
     }
     records << "unparsed tail " << timing.found.rest << " bytes";
     all_match = all_match && match;
-    seconds_by_size[size] = timing.median_seconds;
-    bytes_by_size[size] = text.size();
-    std::printf("%-7s %11zu %10.1f %9.1f  %s: %s\n", (std::to_string(size) + " MB").c_str(), text.size(),
-                timing.median_seconds * 1e3, static_cast<double>(text.size()) / mb / timing.median_seconds,
-                match ? "all found" : "MISMATCH", records.str().c_str());
+    timings[size] = timing;
+    megabytes[size] = static_cast<double>(text.size()) / mb;
+    std::printf("%-7s %11zu %10.1f %8.1f %8.1f %8.1f  %s: %s\n", label.c_str(), text.size(), timing.median_seconds * 1e3,
+                megabytes[size] / timing.median_seconds, timing.best_seconds * 1e3,
+                megabytes[size] / timing.best_seconds, match ? "all found" : "MISMATCH", records.str().c_str());
   }
-  if (seconds_by_size.count(10) && seconds_by_size.count(100)) {
-    const double ratio = seconds_by_size[100] / seconds_by_size[10];
-    const double size_ratio = static_cast<double>(bytes_by_size[100]) / static_cast<double>(bytes_by_size[10]);
-    double slowest_mbs = 1e18;
-    for (const auto& [size, seconds] : seconds_by_size) {
-      slowest_mbs = std::min(slowest_mbs, static_cast<double>(bytes_by_size[size]) / mb / seconds);
-    }
-    std::printf("time 100 MB / 10 MB: %.2f (sizes %.2f); target at most 11: %s\n", ratio, size_ratio,
+  if (timings.count(10) && timings.count(100)) {
+    const double ratio = timings[100].median_seconds / timings[10].median_seconds;
+    std::printf("time 100 MB / 10 MB: %.2f (best times: %.2f; sizes: %.2f); target at most 11: %s\n", ratio,
+                timings[100].best_seconds / timings[10].best_seconds, megabytes[100] / megabytes[10],
                 ratio <= 11.0 ? "met" : "NOT met");
-    std::printf("slowest throughput %.1f MB/s; target at least 300 MB/s: %s\n", slowest_mbs,
-                slowest_mbs >= 300.0 ? "met" : "NOT met");
+  }
+  double slowest = 1e18;
+  for (const auto& [size, timing] : timings) slowest = std::min(slowest, megabytes[size] / timing.median_seconds);
+  if (!timings.empty()) {
+    std::printf("slowest median throughput %.1f MB/s; target at least 300 MB/s: %s\n", slowest,
+                slowest >= 300.0 ? "met" : "NOT met");
   }
   return all_match;
 }
@@ -211,10 +227,10 @@ void adversarial() {
   // A tenth-size run slower than this means the full size would take minutes (a hundredfold for a
   // quadratic parse): it is reported instead of run.
   constexpr double full_size_limit = 1.0;
-  std::printf("\nAdversarial inputs, full size and a tenth of it (median of at least 5 parses); linear time shows a\n"
-              "ratio of about 10\n");
-  std::printf("%-44s %10s %11s %10s %11s %8s  %s\n", "shape", "bytes", "median ms", "tenth", "tenth ms", "ratio",
-              "found (full size)");
+  std::printf("\nAdversarial inputs, full size and a tenth of it (median of at least 5 parses; ratio of the medians\n"
+              "and of the best times); linear time shows a ratio of about 10\n");
+  std::printf("%-44s %10s %10s %9s %9s %6s %6s  %s\n", "shape", "bytes", "median ms", "tenth", "median ms", "ratio",
+              "best", "found (full size)");
   const Shape shapes[] = {
       {"a 10 MB single line", single_line, 10'000'000},
       {"100,000 unclosed \"ltm virtual x {\" headers",
@@ -228,28 +244,25 @@ void adversarial() {
     const std::string tenth_text = shape.build(shape.full / 10);
     const Timing tenth = time_parse(tenth_text, 5, 0.25, 0.5);
     const std::string full_text = shape.build(shape.full);
-    std::string full_ms = "not run", ratio = "-", found = "-";
-    if (tenth.median_seconds < full_size_limit) {
-      const Timing full = time_parse(full_text, 5, 0.25, 0.5);
-      char buffer[64];
-      std::snprintf(buffer, sizeof buffer, "%.1f", full.median_seconds * 1e3);
-      full_ms = buffer;
-      std::snprintf(buffer, sizeof buffer, "%.1f", full.median_seconds / tenth.median_seconds);
-      ratio = buffer;
-      std::ostringstream out;
-      if (full.found.failed) {
-        out << "parse failed";
-      } else {
-        out << "virtual servers " << count_of(full.found.counts, "virtual_servers") << ", pools "
+    if (tenth.median_seconds >= full_size_limit) {
+      std::printf("%-44s %10zu %10s %9zu %9.1f %6s %6s  full size not run: the tenth took %.1f s\n", shape.name,
+                  full_text.size(), "-", tenth_text.size(), tenth.median_seconds * 1e3, "-", "-",
+                  tenth.median_seconds);
+      continue;
+    }
+    const Timing full = time_parse(full_text, 5, 0.25, 0.5);
+    std::ostringstream found;
+    if (full.found.failed) {
+      found << "parse failed";
+    } else {
+      found << "virtual servers " << count_of(full.found.counts, "virtual_servers") << ", pools "
             << count_of(full.found.counts, "pools") << ", members " << count_of(full.found.counts, "members")
             << ", unparsed tail " << full.found.rest;
-      }
-      found = out.str();
-    } else {
-      found = "full size not run: the tenth took " + std::to_string(tenth.median_seconds) + " s";
     }
-    std::printf("%-44s %10zu %11s %10zu %11.1f %8s  %s\n", shape.name, full_text.size(), full_ms.c_str(),
-                tenth_text.size(), tenth.median_seconds * 1e3, ratio.c_str(), found.c_str());
+    std::printf("%-44s %10zu %10.1f %9zu %9.1f %6.1f %6.1f  %s\n", shape.name, full_text.size(),
+                full.median_seconds * 1e3, tenth_text.size(), tenth.median_seconds * 1e3,
+                full.median_seconds / tenth.median_seconds, full.best_seconds / tenth.best_seconds,
+                found.str().c_str());
   }
 }
 

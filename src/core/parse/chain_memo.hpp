@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "core/parse/outcome.hpp"
+#include "core/parse/run_memo.hpp"
 
 namespace corvane::parse {
 
@@ -41,6 +42,10 @@ struct ChainMemos {
   ChainMemo line_lists;  // word_block bodies
   ChainMemo items;       // bracketed_list bodies
   ChainMemo pairs;       // pair_block bodies
+  RunMemo virtual_properties;
+  RunMemo pool_properties;
+  RunMemo members;
+  RunMemo member_properties;
 };
 
 // The memos for `input` when a scope for the text it is a rest of is active, else nullptr.

@@ -4,8 +4,9 @@
 #include "core/parse/combinators.hpp"
 #include "core/parse/pieces.hpp"
 #include "core/parse/primitives.hpp"
+#include "core/parse/run_memo.hpp"
 #include "core/parse/stanza_support.hpp"
-#include "core/path/ltm_path.hpp"
+#include "core/path/path_pattern.hpp"
 #include "core/text/white_space.hpp"
 
 namespace corvane::parse {
@@ -64,10 +65,9 @@ ParseResult<MemberDraft> member(std::string_view input) {
   auto name = s(token_except, white_space);
   s(space_any);
   s(literal, "{");
-  s([&](std::string_view in) { return repeat1_each(in, property, [](Unit) {}); });
-  s(space_any);
-  s(literal, "}");
-  s(space_any);
+  s([&](std::string_view in) {
+    return run_then_close(run_memo(&ChainMemos::member_properties, in), in, true, property, close_stanza);
+  });
   if (!s.ok()) return s.failure();
   m.name = text::trim(*name);
   return {s.rest(), std::move(draft)};
@@ -80,12 +80,16 @@ ParseResult<std::vector<MemberDraft>> members_block(std::string_view input) {
   s(space_any);
   s(literal, "{");
   s(space_any);
-  auto members = s([](std::string_view in) { return repeat0(in, member); });
-  s(space_any);
-  s(literal, "}");
-  s(space_any);
+  std::vector<MemberDraft> members;
+  const auto each = [&members](std::string_view in) {
+    auto drafted = member(in);
+    if (!drafted.ok()) return ParseResult<Unit>(drafted.failure());
+    members.push_back(std::move(drafted.value()));
+    return ParseResult<Unit>(drafted.rest(), Unit{});
+  };
+  s([&](std::string_view in) { return run_then_close(run_memo(&ChainMemos::members, in), in, false, each, close_stanza); });
   if (!s.ok()) return s.failure();
-  return {s.rest(), std::move(*members)};
+  return {s.rest(), std::move(members)};
 }
 
 }  // namespace
@@ -123,10 +127,9 @@ ParseResult<ParsedPool> parse_pool(std::string_view input) {
   s(space_any);
   s(literal, "{");
   s(space_any);
-  s([&](std::string_view in) { return repeat0_each(in, property, [](Unit) {}); });
-  s(space_any);
-  s(literal, "}");
-  s(space_any);
+  s([&](std::string_view in) {
+    return run_then_close(run_memo(&ChainMemos::pool_properties, in), in, false, property, close_stanza);
+  });
   if (!s.ok()) return s.failure();
   pool.name = text::trim(*name);
   pool.members.reserve(drafts.size());

@@ -5,7 +5,7 @@
 #include "core/parse/pieces.hpp"
 #include "core/parse/primitives.hpp"
 #include "core/parse/stanza_support.hpp"
-#include "core/path/ltm_path.hpp"
+#include "core/path/path_pattern.hpp"
 #include "core/text/white_space.hpp"
 
 namespace corvane::parse {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/parse/chain_memo.hpp"
 #include "core/parse/number.hpp"
 #include "core/parse/outcome.hpp"
 
@@ -47,6 +48,15 @@ inline ParseResult<Unit> store_number(const ParseResult<std::string_view>& resul
 template <class T>
 std::string_view consumed(std::string_view input, const ParseResult<T>& result) noexcept {
   return input.substr(0, input.size() - result.rest().size());
+}
+
+// The closing of a stanza or block: white space, "}", white space.
+ParseResult<Unit> close_stanza(std::string_view input) noexcept;
+
+// The run memo `which` of the parse `input` belongs to, or nullptr outside a MemoScope.
+inline RunMemo* run_memo(RunMemo ChainMemos::*which, std::string_view input) noexcept {
+  ChainMemos* memos = active_memos(input);
+  return memos != nullptr ? &(memos->*which) : nullptr;
 }
 
 // Rows whose values are lists are first only checked, keeping the text of the occurrence that

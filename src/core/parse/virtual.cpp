@@ -4,6 +4,7 @@
 #include "core/parse/combinators.hpp"
 #include "core/parse/pieces.hpp"
 #include "core/parse/primitives.hpp"
+#include "core/parse/run_memo.hpp"
 #include "core/parse/stanza_support.hpp"
 #include "core/text/white_space.hpp"
 
@@ -145,28 +146,37 @@ ParseResult<ParsedVirtual> parse_virtual(std::string_view input) {
   ListRows lists;
   const auto kv = [](std::string_view in, std::string_view key) { return key_value_line(in, key); };
   const auto known = [&](std::string_view in) {
+    // Every row starts with white space and its key: a row whose key is not there fails as its
+    // key's literal would, without being run.
+    const std::string_view at_key = space_any(in).rest();
+    const auto row = [&at_key](std::string_view key, auto parse) {
+      return [&at_key, key, parse](std::string_view at) -> ParseResult<Unit> {
+        if (!at_key.starts_with(key)) return error_at(at_key, ParseErrorKind::Tag);
+        return parse(at);
+      };
+    };
     return first_of(
         in,
-        [&](std::string_view at) { return store(profiles_block(at), v.profiles); },
-        [&](std::string_view at) { return remember(at, skip_snat(at), lists.snat); },
-        [&](std::string_view at) { return remember(at, skip_keyword_list(at, "security-log-profiles"), lists.security_log_profiles); },
-        [&](std::string_view at) { return store(kv(at, "fw-enforced-policy"), v.fw_enforced_policy); },
-        [&](std::string_view at) { return remember(at, skip_policies(at), lists.policies); },
-        [&](std::string_view at) { return store(kv(at, "partition"), v.partition); },
-        [&](std::string_view at) { return remember(at, skip_keyword_list(at, "vlans"), lists.vlans); },
-        [&](std::string_view at) { return keyword_flag(at, "vlans-enabled", v.vlans_enabled); },
-        [&](std::string_view at) { return store(kv(at, "translate-address"), v.translate_address); },
-        [&](std::string_view at) { return store(kv(at, "translate-port"), v.translate_port); },
-        [&](std::string_view at) { return store(kv(at, "destination"), v.destination); },
-        [&](std::string_view at) { return store(kv(at, "mask"), v.mask); },
-        [&](std::string_view at) { return store(kv(at, "description"), v.description); },
-        [&](std::string_view at) { return store(kv(at, "creation-time"), v.creation_time); },
-        [&](std::string_view at) { return store(kv(at, "last-modified-time"), v.last_modified_time); },
-        [&](std::string_view at) { return store(kv(at, "ip-protocol"), v.ip_protocol); },
-        [&](std::string_view at) { return store(kv(at, "pool"), v.pool); },
-        [&](std::string_view at) { return store(kv(at, "source"), v.source); },
-        [&](std::string_view at) { return remember(at, skip_keyword_list(at, "rules"), lists.rules); },
-        [&](std::string_view at) { return keyword_flag(at, "disabled", v.disabled); });
+        row("profiles", [&](std::string_view at) { return store(profiles_block(at), v.profiles); }),
+        row("source-address-translation", [&](std::string_view at) { return remember(at, skip_snat(at), lists.snat); }),
+        row("security-log-profiles", [&](std::string_view at) { return remember(at, skip_keyword_list(at, "security-log-profiles"), lists.security_log_profiles); }),
+        row("fw-enforced-policy", [&](std::string_view at) { return store(kv(at, "fw-enforced-policy"), v.fw_enforced_policy); }),
+        row("policies", [&](std::string_view at) { return remember(at, skip_policies(at), lists.policies); }),
+        row("partition", [&](std::string_view at) { return store(kv(at, "partition"), v.partition); }),
+        row("vlans", [&](std::string_view at) { return remember(at, skip_keyword_list(at, "vlans"), lists.vlans); }),
+        row("vlans-enabled", [&](std::string_view at) { return keyword_flag(at, "vlans-enabled", v.vlans_enabled); }),
+        row("translate-address", [&](std::string_view at) { return store(kv(at, "translate-address"), v.translate_address); }),
+        row("translate-port", [&](std::string_view at) { return store(kv(at, "translate-port"), v.translate_port); }),
+        row("destination", [&](std::string_view at) { return store(kv(at, "destination"), v.destination); }),
+        row("mask", [&](std::string_view at) { return store(kv(at, "mask"), v.mask); }),
+        row("description", [&](std::string_view at) { return store(kv(at, "description"), v.description); }),
+        row("creation-time", [&](std::string_view at) { return store(kv(at, "creation-time"), v.creation_time); }),
+        row("last-modified-time", [&](std::string_view at) { return store(kv(at, "last-modified-time"), v.last_modified_time); }),
+        row("ip-protocol", [&](std::string_view at) { return store(kv(at, "ip-protocol"), v.ip_protocol); }),
+        row("pool", [&](std::string_view at) { return store(kv(at, "pool"), v.pool); }),
+        row("source", [&](std::string_view at) { return store(kv(at, "source"), v.source); }),
+        row("rules", [&](std::string_view at) { return remember(at, skip_keyword_list(at, "rules"), lists.rules); }),
+        row("disabled", [&](std::string_view at) { return keyword_flag(at, "disabled", v.disabled); }));
   };
   const auto skipped = [](std::string_view in) {
     return first_of(
@@ -184,10 +194,9 @@ ParseResult<ParsedVirtual> parse_virtual(std::string_view input) {
   auto name = s(token_except, white_space);
   s(space_any);
   s(literal, "{");
-  s([&](std::string_view in) { return repeat1_each(in, property, [](Unit) {}); });
-  s(space_any);
-  s(literal, "}");
-  s(space_any);
+  s([&](std::string_view in) {
+    return run_then_close(run_memo(&ChainMemos::virtual_properties, in), in, true, property, close_stanza);
+  });
   if (!s.ok()) return s.failure();
 
   v.name = text::trim(*name);

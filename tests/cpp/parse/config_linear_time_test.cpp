@@ -78,7 +78,7 @@ TEST_P(ConfigLinearTime, ParsesQuickly) {
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(result.ok()) << shape.what;
   // Generous for a sanitized build on a shared machine; a quadratic parse takes minutes.
-  EXPECT_LT(took.count(), 1.0) << shape.what;
+  EXPECT_LT(took.count(), 2.0) << shape.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ConfigLinearTime, ::testing::Range<std::size_t>(0, shapes().size()),

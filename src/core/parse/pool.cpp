@@ -49,15 +49,17 @@ ParseResult<MemberDraft> member(std::string_view input) {
   ParsedPoolMember& m = draft.member;
   const auto kv = [](std::string_view in, std::string_view key) { return key_value_line(in, key); };
   const auto property = [&](std::string_view in) {
+    const std::string_view at_key = space_any(in).rest();
+    const auto row = [&at_key](std::string_view key, auto parse) { return keyed(at_key, key, parse); };
     return first_of(
         in,
-        [&](std::string_view at) { return remember(at, skip_fqdn(at), draft.fqdn_row); },
-        [&](std::string_view at) { return store(kv(at, "address"), m.address); },
-        [&](std::string_view at) { return store_number(kv(at, "priority-group"), m.priority_group); },
-        [&](std::string_view at) { return store(kv(at, "session"), m.session); },
-        [&](std::string_view at) { return store(kv(at, "state"), m.state); },
-        [&](std::string_view at) { return store(kv(at, "monitor"), m.monitor); },
-        [&](std::string_view at) { return store_number(kv(at, "ratio"), m.ratio); },
+        row("fqdn", [&](std::string_view at) { return remember(at, skip_fqdn(at), draft.fqdn_row); }),
+        row("address", [&](std::string_view at) { return store(kv(at, "address"), m.address); }),
+        row("priority-group", [&](std::string_view at) { return store_number(kv(at, "priority-group"), m.priority_group); }),
+        row("session", [&](std::string_view at) { return store(kv(at, "session"), m.session); }),
+        row("state", [&](std::string_view at) { return store(kv(at, "state"), m.state); }),
+        row("monitor", [&](std::string_view at) { return store(kv(at, "monitor"), m.monitor); }),
+        row("ratio", [&](std::string_view at) { return store_number(kv(at, "ratio"), m.ratio); }),
         skipped);
   };
   Sequence s{input};
@@ -109,14 +111,17 @@ ParseResult<ParsedPool> parse_pool(std::string_view input) {
   std::vector<MemberDraft> drafts;
   const auto kv = [](std::string_view in, std::string_view key) { return key_value_line(in, key); };
   const auto property = [&](std::string_view in) {
+    const std::string_view at_key = space_any(in).rest();
+    const auto row = [&at_key](std::string_view key, auto parse) { return keyed(at_key, key, parse); };
     return first_of(
         in,
-        [&](std::string_view at) { return store(members_block(at), drafts); },
-        [&](std::string_view at) { return store(kv(at, "load-balancing-mode"), pool.lb_mode); },
-        [&](std::string_view at) { return store(kv(at, "description"), pool.description); },
-        [&](std::string_view at) { return store_number(kv(at, "min-active-members"), pool.min_active_members); },
-        [&](std::string_view at) { return store(kv(at, "partition"), pool.partition); },
-        [&](std::string_view at) { return store(kv(at, "monitor"), pool.monitor); },
+        row("members", [&](std::string_view at) { return store(members_block(at), drafts); }),
+        row("load-balancing-mode", [&](std::string_view at) { return store(kv(at, "load-balancing-mode"), pool.lb_mode); }),
+        row("description", [&](std::string_view at) { return store(kv(at, "description"), pool.description); }),
+        row("min-active-members",
+            [&](std::string_view at) { return store_number(kv(at, "min-active-members"), pool.min_active_members); }),
+        row("partition", [&](std::string_view at) { return store(kv(at, "partition"), pool.partition); }),
+        row("monitor", [&](std::string_view at) { return store(kv(at, "monitor"), pool.monitor); }),
         skipped);
   };
   Sequence s{input};

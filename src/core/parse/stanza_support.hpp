@@ -50,6 +50,17 @@ std::string_view consumed(std::string_view input, const ParseResult<T>& result) 
   return input.substr(0, input.size() - result.rest().size());
 }
 
+// A property row that starts with white space and then `key`, where `at_key` is the input after
+// that white space: when the key is not there the row fails as the key's literal would, without
+// being run. Keeps long alternative lists cheap on the lines they do not match.
+template <class Parse>
+auto keyed(const std::string_view& at_key, std::string_view key, Parse parse) {
+  return [&at_key, key, parse](std::string_view at) -> ParseResult<Unit> {
+    if (!at_key.starts_with(key)) return error_at(at_key, ParseErrorKind::Tag);
+    return parse(at);
+  };
+}
+
 // The closing of a stanza or block: white space, "}", white space.
 ParseResult<Unit> close_stanza(std::string_view input) noexcept;
 

@@ -146,15 +146,8 @@ ParseResult<ParsedVirtual> parse_virtual(std::string_view input) {
   ListRows lists;
   const auto kv = [](std::string_view in, std::string_view key) { return key_value_line(in, key); };
   const auto known = [&](std::string_view in) {
-    // Every row starts with white space and its key: a row whose key is not there fails as its
-    // key's literal would, without being run.
     const std::string_view at_key = space_any(in).rest();
-    const auto row = [&at_key](std::string_view key, auto parse) {
-      return [&at_key, key, parse](std::string_view at) -> ParseResult<Unit> {
-        if (!at_key.starts_with(key)) return error_at(at_key, ParseErrorKind::Tag);
-        return parse(at);
-      };
-    };
+    const auto row = [&at_key](std::string_view key, auto parse) { return keyed(at_key, key, parse); };
     return first_of(
         in,
         row("profiles", [&](std::string_view at) { return store(profiles_block(at), v.profiles); }),

@@ -7,8 +7,8 @@
 #include "python/attributes.hpp"
 #include "python/classes.hpp"
 #include "python/frame.hpp"
+#include "python/local_address.hpp"
 #include "python/record_methods.hpp"
-#include "python/stanza.hpp"
 
 namespace corvane::python {
 

@@ -1,10 +1,5 @@
 #pragma once
-// What the class files share beyond the conversions: records from one stanza of text, and the
-// memory address the representations show.
-#include <cstdint>
-#include <string>
-#include <utility>
-
+// Records from one stanza of text, for the single-stanza constructors.
 #include "core/model/from_parsed.hpp"
 #include "core/parse/error_text.hpp"
 #include "core/parse/outcome.hpp"
@@ -19,9 +14,5 @@ auto from_stanza(const parse::ParseResult<Parsed>& parsed) -> Result<decltype(mo
   if (!parsed.ok()) return Error::runtime_error(parse::display_text(parsed.failure()));
   return model::from_parsed(parsed.value());
 }
-
-// "0x" and the lowercase hexadecimal address of a value local to this call: it identifies
-// nothing and differs between calls, as the representations promise.
-std::string local_address();
 
 }  // namespace corvane::python

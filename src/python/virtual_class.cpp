@@ -10,6 +10,7 @@
 #include "python/attributes.hpp"
 #include "python/classes.hpp"
 #include "python/frame.hpp"
+#include "python/local_address.hpp"
 #include "python/record_methods.hpp"
 #include "python/stanza.hpp"
 

@@ -1,4 +1,4 @@
-#include "python/stanza.hpp"
+#include "python/local_address.hpp"
 
 #include <charconv>
 #include <cstdint>
@@ -6,7 +6,7 @@
 namespace corvane::python {
 
 std::string local_address() {
-  volatile char local = 0;
+  char local = 0;
   char digits[2 * sizeof(std::uintptr_t)];
   auto end = std::to_chars(digits, digits + sizeof digits, reinterpret_cast<std::uintptr_t>(&local), 16).ptr;
   return "0x" + std::string(digits, end);

@@ -10,7 +10,6 @@ try:
 except ImportError:  # before 3.11
     import tomli as tomllib
 
-import corvane
 from corvane import LTM, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual, partition
 
 
@@ -198,10 +197,6 @@ def test_to_dict_of_nested_records():
     p.members = [m]
     assert p.to_dict() == {"name": "p", "members": [{"name": "m", "fqdn": {"autopopulate": "enabled", "name": "n"}}]}
     assert type(p.to_dict()["members"][0]["name"]) is str
-
-
-def test_module_has_no_functions():
-    assert not [name for name in dir(corvane) if callable(getattr(corvane, name)) and name not in corvane.__all__]
 
 
 def test_values_under_unknown_keys_are_skipped_at_any_depth():

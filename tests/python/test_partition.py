@@ -33,7 +33,7 @@ def test_constructor_takes_its_text_by_keyword():
     [
         ("auth partition{ }", 'Parsing Error: Error { input: "{ }", code: MultiSpace }'),
         ("hello", 'Parsing Error: Error { input: "hello", code: Tag }'),
-        # M1: an unconvertible route domain fails the stanza at its closing brace test.
+        # An unconvertible route domain fails the stanza at its closing brace test.
         ("auth partition P {\n default-route-domain x\n}",
          'Parsing Error: Error { input: "default-route-domain x\\n}", code: Tag }'),
     ],

@@ -58,20 +58,41 @@ struct FunctionName {
 template <class Value>
 Result<Ref> dict_value(const Value& value);
 
+// The serialized names of Record's fields as interned str objects, made on first use and kept
+// for the life of the process (borrowed). Keys are immutable, so sharing them between results
+// shares nothing a caller can change; it spares one allocation per key.
+template <serial::SchemaRecord Record>
+Result<PyObject*> dict_key(std::size_t index, std::string_view key) {
+  static std::array<PyObject*, serial::field_count<Record>> keys{};
+  if (keys[index] == nullptr) {
+    PyObject* made = PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size()));
+    if (made == nullptr) return Error::fetch();
+    PyUnicode_InternInPlace(&made);
+    keys[index] = made;
+  }
+  return keys[index];
+}
+
 template <serial::SchemaRecord Record>
 Result<Ref> record_dict(const Record& record) {
   Ref dict = Ref::steal(PyDict_New());
   if (!dict) return Error::fetch();
   std::optional<Error> failure;
-  serial::for_each_written(record, [&](std::string_view key, const auto& value) {
-    if (failure) return;
-    auto item = dict_value(value);
+  std::size_t index = 0;
+  serial::for_each_field<Record>([&](const auto& field) {
+    const std::size_t this_index = index++;
+    if (failure || !field.written(record)) return;
+    auto key = dict_key<Record>(this_index, field.key);
+    if (!key.ok()) {
+      failure = std::move(key).error();
+      return;
+    }
+    auto item = dict_value(field.get(record));
     if (!item.ok()) {
       failure = std::move(item).error();
       return;
     }
-    Ref key_text = Ref::steal(PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size())));
-    if (!key_text || PyDict_SetItem(dict.get(), key_text.get(), item.value().get()) < 0) failure = Error::fetch();
+    if (PyDict_SetItem(dict.get(), key.value(), item.value().get()) < 0) failure = Error::fetch();
   });
   if (failure) return *std::move(failure);
   return dict;

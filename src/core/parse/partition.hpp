@@ -1,0 +1,19 @@
+#pragma once
+// The "auth partition" stanza.
+#include <cstdint>
+#include <string_view>
+
+#include "core/parse/outcome.hpp"
+
+namespace corvane::parse {
+
+struct ParsedPartition {
+  std::string_view name;         // as written in the header, not trimmed
+  std::string_view description;  // the last "description" value, verbatim
+  std::uint16_t rd = 0;          // the last "default-route-domain" value
+};
+
+// One stanza; the rest begins after the white space that follows its closing brace.
+ParseResult<ParsedPartition> parse_partition(std::string_view input);
+
+}  // namespace corvane::parse

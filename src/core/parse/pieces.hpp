@@ -1,0 +1,48 @@
+#pragma once
+// The compound pieces several stanzas share: one-line properties, skipped lines and blocks,
+// brace-enclosed lists of items and of pairs.
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/parse/outcome.hpp"
+
+namespace corvane::parse {
+
+// space_any, the key, blanks, then the rest of the line (verbatim, trailing blanks kept).
+ParseResult<std::string_view> key_value_line(std::string_view input, std::string_view key) noexcept;
+
+// White space, a line piece without braces (the value), white space.
+ParseResult<std::string_view> skipped_line(std::string_view input) noexcept;
+
+// Items up to a tab, a line end or "}", separated by white space.
+ParseResult<std::vector<std::string_view>> line_list(std::string_view input);
+
+struct WordBlock {
+  std::string_view word;
+  std::vector<std::string_view> lines;
+};
+
+// A one-word header, "{", a line_list, "}"; nothing is consumed after the brace. The block ends
+// at the first "}" it meets: braces inside are not paired.
+ParseResult<WordBlock> word_block(std::string_view input);
+// word_block for a caller that discards the value: the same outcome without building the lines.
+ParseResult<Unit> skip_word_block(std::string_view input);
+
+// A double-quoted text (without its quotes) or else a bare token up to white space or "}".
+ParseResult<std::string_view> list_item(std::string_view input) noexcept;
+
+// "{", list items each followed by white space, "}", with white space around.
+ParseResult<std::vector<std::string_view>> bracketed_list(std::string_view input);
+// bracketed_list for a caller that discards the value.
+ParseResult<Unit> skip_bracketed_list(std::string_view input);
+
+using Pair = std::pair<std::string_view, std::string_view>;
+
+// The key, "{", pairs "key<blanks>value" separated by white space, "}". Callers skip the white
+// space before the key.
+ParseResult<std::vector<Pair>> pair_block(std::string_view input, std::string_view key);
+// pair_block for a caller that discards the value.
+ParseResult<Unit> skip_pair_block(std::string_view input, std::string_view key);
+
+}  // namespace corvane::parse

@@ -1,0 +1,164 @@
+#include "core/parse/pool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_support.hpp"
+
+namespace corvane::parse {
+namespace {
+
+using testing::error_text;
+using testing::outcome_of;
+using K = ParseErrorKind;
+
+std::string err(std::string_view input, K kind) { return "Error(" + error_text(input, kind) + ")"; }
+
+ParsedPool parsed(std::string_view text) {
+  auto r = parse_pool(text);
+  EXPECT_TRUE(r.ok()) << text << "\n" << outcome_of(r);
+  return r.ok() ? std::move(r.value()) : ParsedPool{};
+}
+
+TEST(Pool, EmptyBodyGivesTheDefaults) {
+  const ParsedPool p = parsed("ltm pool /Common/p { }");
+  EXPECT_EQ(p.name, "/Common/p");
+  EXPECT_TRUE(p.members.empty());
+  EXPECT_EQ(p.lb_mode, "round-robin");
+  EXPECT_EQ(p.partition, "Common");
+  EXPECT_EQ(p.monitor, "");
+  EXPECT_EQ(p.description, "");
+  EXPECT_EQ(p.min_active_members, 0);
+}
+
+TEST(Pool, PropertiesAndSkippedLines) {
+  const ParsedPool p = parsed(
+      "ltm pool/Common/p {\n"
+      "    load-balancing-mode least-connections-member\n"
+      "    min-active-members 2\n"
+      "    min-active-members two\n"
+      "    monitor /Common/gateway_icmp \n"
+      "    description \"web\"\n"
+      "    partition Other\n"
+      "    slow-ramp-time 10\n"
+      "    metadata {\n"
+      "        a b\n"
+      "    }\n"
+      "}\n");
+  EXPECT_EQ(p.name, "/Common/p");  // the name may follow the keyword directly
+  EXPECT_EQ(p.lb_mode, "least-connections-member");
+  EXPECT_EQ(p.min_active_members, 2);  // "two" does not convert and is skipped
+  EXPECT_EQ(p.monitor, "/Common/gateway_icmp ");
+  EXPECT_EQ(p.description, "\"web\"");
+  EXPECT_EQ(p.partition, "Other");
+}
+
+TEST(Pool, Members) {
+  const ParsedPool p = parsed(
+      "ltm pool p {\n"
+      "    members {\n"
+      "        /Common/10.0.0.1:80 {\n"
+      "            address 10.0.0.1\n"
+      "        }\n"
+      "        /Common/web.example:443 {\n"
+      "            fqdn {\n"
+      "                autopopulate enabled\n"
+      "                name web.example\n"
+      "            }\n"
+      "            ratio 70000\n"
+      "            connection-limit 0\n"
+      "            priority-group 3\n"
+      "            session monitor-enabled\n"
+      "            state up\n"
+      "            monitor /Common/http\n"
+      "        }\n"
+      "    }\n"
+      "}");
+  ASSERT_EQ(p.members.size(), 2u);
+  const ParsedPoolMember& a = p.members[0];
+  EXPECT_EQ(a.name, "/Common/10.0.0.1:80");
+  EXPECT_EQ(a.address, "10.0.0.1");
+  EXPECT_EQ(a.session, "");
+  EXPECT_EQ(a.state, "");
+  EXPECT_EQ(a.monitor, "default");
+  EXPECT_EQ(a.priority_group, 0);
+  EXPECT_EQ(a.ratio, 1);
+  EXPECT_EQ(a.fqdn.autopopulate, "disabled");
+  EXPECT_EQ(a.fqdn.name, "none");
+  EXPECT_EQ(a.destination(), "10.0.0.1");
+  const ParsedPoolMember& b = p.members[1];
+  EXPECT_EQ(b.address, "");
+  EXPECT_EQ(b.fqdn.autopopulate, "enabled");
+  EXPECT_EQ(b.fqdn.name, "web.example");
+  EXPECT_EQ(b.destination(), "web.example");
+  EXPECT_EQ(b.ratio, 1);
+  EXPECT_EQ(b.priority_group, 3);
+  EXPECT_EQ(b.session, "monitor-enabled");
+  EXPECT_EQ(b.state, "up");
+  EXPECT_EQ(b.monitor, "/Common/http");
+}
+
+TEST(Pool, ASecondMembersBlockReplacesTheFirst) {
+  const ParsedPool p = parsed(
+      "ltm pool p {\n members {\n  a:80 {\n   address 1\n  }\n }\n members {\n  b:80 {\n   address 2\n  }\n }\n}");
+  ASSERT_EQ(p.members.size(), 1u);
+  EXPECT_EQ(p.members[0].name, "b:80");
+}
+
+TEST(Pool, AFailedMembersBlockIsSkippedNotFatal) {
+  // An empty member body fails the members block; a skipped block then takes "members {" up to
+  // the member's closing brace, so the pool gets no members, and the next brace closes the pool.
+  auto r = parse_pool("ltm pool p {\n members {\n  a:80 {\n  }\n }\n monitor m\n}");
+  ASSERT_TRUE(r.ok()) << outcome_of(r);
+  EXPECT_TRUE(r.value().members.empty());
+  EXPECT_EQ(r.rest(), "monitor m\n}");
+}
+
+TEST(Pool, FailsWhereTheGrammarStops) {
+  const struct {
+    std::string_view input;
+    std::string expected;
+  } cases[] = {
+      {"ltm pool", err("", K::IsNot)},
+      {"ltm pool p", err("", K::Tag)},
+      {"ltm pool p{ }", err("}", K::Tag)},
+      {"ltm pool {\n}", err("}", K::Tag)},
+      {"ltm pool p {\n { x }\n}", err("{ x }\n}", K::Tag)},
+      {"ltm pool p {\n monitor m\n", err("", K::Tag)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outcome_of(parse_pool(c.input)), c.expected) << c.input;
+}
+
+TEST(Pool, NameAndPartitionComponents) {
+  const struct {
+    std::string_view name;
+    std::string_view component;
+    std::string_view partition;
+  } cases[] = {
+      {"/Common/app_pool", "app_pool", "Common"},
+      {"app_pool", "app_pool", "Dflt"},
+      {"/Other/p", "p", "Other"},
+      {"//x", "//x", "Dflt"},  // no match: the whole name, and the default partition
+  };
+  for (const auto& c : cases) {
+    ParsedPool pool;
+    pool.name = c.name;
+    ParsedPoolMember member;
+    member.name = c.name;
+    EXPECT_EQ(pool.name_component(), c.component) << c.name;
+    EXPECT_EQ(member.name_component(), c.component) << c.name;
+    EXPECT_EQ(pool.partition_or("Dflt"), c.partition) << c.name;
+  }
+}
+
+TEST(Pool, AnUnmatchedNameFromTextIsKeptWhole) {
+  const ParsedPool p = parsed("ltm pool //x {\n members {\n  //y {\n   address 1\n  }\n }\n}");
+  EXPECT_EQ(p.name_component(), "//x");
+  EXPECT_EQ(p.partition_or("Common"), "Common");
+  ASSERT_EQ(p.members.size(), 1u);
+  EXPECT_EQ(p.members[0].name_component(), "//y");
+}
+
+}  // namespace
+}  // namespace corvane::parse

@@ -5,11 +5,30 @@
 // specialisation returning it); one declaration below, so that any file can convert its values;
 // and one line in the registration order in module.cpp (not for a class that is never a module
 // attribute).
+#include "core/model/records.hpp"
 #include "core/path/ltm_path.hpp"
 #include "python/class_object.hpp"
 
 namespace corvane::python {
 
+template <>
+PyType_Spec& class_spec<model::LTM>();
+template <>
+PyType_Spec& class_spec<model::Partition>();
+template <>
+PyType_Spec& class_spec<model::PoolMember>();
+template <>
+PyType_Spec& class_spec<model::MemberFqdn>();
+template <>
+PyType_Spec& class_spec<model::Pool>();
+template <>
+PyType_Spec& class_spec<model::Virtual>();
+template <>
+PyType_Spec& class_spec<model::Profile>();  // never a module attribute
+template <>
+PyType_Spec& class_spec<model::Snat>();
+template <>
+PyType_Spec& class_spec<model::SnatPool>();
 template <>
 PyType_Spec& class_spec<path::LtmPath>();
 

@@ -55,6 +55,10 @@ Error Error::failed_result(const Error& cause, std::source_location where) {
   return internal(std::string(failed_result_phrase) + ": " + cause.debug(), where);
 }
 
+Error Error::failed_result(std::string_view cause_debug, std::source_location where) {
+  return internal(std::string(failed_result_phrase) + ": " + std::string(cause_debug), where);
+}
+
 Error Error::absent_value(std::source_location where) { return internal(absent_value_phrase, where); }
 
 Error Error::for_argument(const char* name) && {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <source_location>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -33,6 +34,8 @@ class Error {
   }
   // A required success that was `cause`: the failed-result phrase, ": " and the cause's debug form.
   static Error failed_result(const Error& cause, std::source_location where = std::source_location::current());
+  // The same for a cause that is not a Python error, given by its debug form (a parse failure).
+  static Error failed_result(std::string_view cause_debug, std::source_location where = std::source_location::current());
   // A value that had to be present was absent.
   static Error absent_value(std::source_location where = std::source_location::current());
 

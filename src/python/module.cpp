@@ -25,7 +25,9 @@ constexpr Registration registered{&create_class<Held>, &class_spec<Held>};
 
 // The module's classes in the order of `__all__`; a class is added with one line.
 constexpr Registration registration_order[] = {
-    registered<path::LtmPath>,
+    registered<model::LTM>,        registered<model::Partition>, registered<model::PoolMember>,
+    registered<model::MemberFqdn>, registered<model::Pool>,      registered<model::Virtual>,
+    registered<model::Snat>,       registered<model::SnatPool>,  registered<path::LtmPath>,
 };
 
 PyModuleDef module_definition = {

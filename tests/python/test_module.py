@@ -14,8 +14,22 @@ REGISTRY_ORDER = ["LTM", "partition", "PoolMember", "MemberFqdn", "Pool", "Virtu
 
 # One instance of each registered class, for the per-object checks.
 SAMPLES = {
+    "LTM": lambda: corvane.LTM.new_default(),
+    "partition": lambda: corvane.partition("auth partition Common { }"),
+    "PoolMember": lambda: corvane.PoolMember("m1"),
+    "MemberFqdn": lambda: corvane.MemberFqdn("node-a"),
+    "Pool": lambda: corvane.Pool("ltm pool /Common/p { }"),
+    "Virtual": lambda: corvane.Virtual.new_default(),
+    "Snat": lambda: corvane.Snat(),
+    "SnatPool": lambda: corvane.SnatPool.new_default(),
     "LtmPath": lambda: corvane.LtmPath("/Common/vs1"),
+    "Profile": lambda: profile_class()(),
 }
+
+
+def profile_class():
+    text = "ltm virtual v {\n destination d\n profiles {\n /Common/tcp { }\n }\n}"
+    return type(corvane.Virtual(text).profiles[0])
 
 CLASSES = [getattr(corvane, name) for name in corvane.__all__]
 
@@ -24,11 +38,9 @@ def test_docstring_is_empty_not_none():
     assert corvane.__doc__ == ""
 
 
-def test_all_follows_the_registration_order():
+def test_all_is_the_registration_order():
     assert type(corvane.__all__) is list
-    assert "LtmPath" in corvane.__all__
-    assert corvane.__all__ == [name for name in REGISTRY_ORDER if name in corvane.__all__]
-    assert len(set(corvane.__all__)) == len(corvane.__all__)
+    assert corvane.__all__ == REGISTRY_ORDER
 
 
 def test_module_offers_only_its_classes():
@@ -42,6 +54,15 @@ def test_internal_failure_and_profile_are_not_module_attributes():
     for name in ("InternalFailure", "Profile"):
         with pytest.raises(AttributeError):
             getattr(corvane, name)
+
+
+def test_profile_class_is_reached_through_its_objects():
+    cls = profile_class()
+    assert cls.__name__ == "Profile"
+    assert cls.__module__ == "builtins"
+    assert cls.__doc__ is None
+    with pytest.raises(TypeError, match="is not an acceptable base type"):
+        type("Derived", (cls,), {})
 
 
 @pytest.mark.parametrize("cls", CLASSES, ids=lambda cls: cls.__name__)
@@ -100,6 +121,59 @@ def test_methods_carry_only_a_text_signature(method, text_signature):
 )
 def test_inspect_reads_the_text_signature(method, parameters):
     assert list(inspect.signature(getattr(corvane.LtmPath, method)).parameters) == parameters
+
+
+RECORD_CLASSES = ["LTM", "partition", "PoolMember", "MemberFqdn", "Pool", "Virtual", "Snat", "SnatPool"]
+CONVERSIONS = {
+    "to_json": "($self)",
+    "to_yaml": "($self)",
+    "to_toml": "($self)",
+    "try_to_csv": "($self)",
+    "to_dict": "($self)",
+    "from_json": "(json)",
+    "from_yaml": "(yaml)",
+    "from_toml": "(toml)",
+}
+# Only the classes with an empty record offer new_default.
+WITH_NEW_DEFAULT = {"LTM", "PoolMember", "Virtual", "Snat", "SnatPool"}
+
+
+@pytest.mark.parametrize("name", RECORD_CLASSES + ["Profile"])
+def test_record_classes_share_the_conversions(name):
+    cls = profile_class() if name == "Profile" else getattr(corvane, name)
+    for method, text_signature in CONVERSIONS.items():
+        function = getattr(cls, method)
+        assert function.__doc__ is None
+        assert function.__text_signature__ == text_signature
+    assert hasattr(cls, "new_default") == (name in WITH_NEW_DEFAULT or name == "Profile")
+    if hasattr(cls, "new_default"):
+        assert cls.new_default.__text_signature__ == "()"
+
+
+@pytest.mark.parametrize(
+    "cls, method, text_signature",
+    [
+        ("Pool", "get_full_path", "($self, default_partition=None)"),
+        ("Pool", "get_partition", "($self, default_partition=None)"),
+        ("PoolMember", "get_dest_ip", "($self)"),
+        ("Snat", "__repr_", "($self)"),
+    ],
+)
+def test_class_methods_carry_their_text_signature(cls, method, text_signature):
+    assert getattr(getattr(corvane, cls), method).__text_signature__ == text_signature
+
+
+def test_inspect_reads_the_parameter_names():
+    assert list(inspect.signature(corvane.LTM.from_json).parameters) == ["json"]
+    parameter = inspect.signature(corvane.Pool.get_full_path).parameters["default_partition"]
+    assert parameter.default is None
+
+
+@pytest.mark.parametrize("name", sorted(set(SAMPLES) - {"LtmPath"}))  # paths compare by text
+def test_objects_compare_and_hash_by_identity(name):
+    a, b = SAMPLES[name](), SAMPLES[name]()
+    assert a == a and a != b
+    assert hash(a) == hash(a)
 
 
 def run_python(code):

@@ -4,7 +4,42 @@ import sys
 
 import pytest
 
-from corvane import LtmPath
+from corvane import LTM, LtmPath, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual, partition
+
+CONFIG = """auth partition Tenant {
+    default-route-domain 2
+}
+ltm virtual /Tenant/vs {
+    destination /Tenant/10.1.1.1:80
+    profiles {
+        /Common/tcp {
+            context clientside
+        }
+    }
+    policies {
+        /Common/p { a }
+    }
+    source-address-translation {
+        type automap
+    }
+}
+ltm pool /Tenant/web {
+    members {
+        /Tenant/10.0.0.1:80 {
+            address 10.0.0.1
+        }
+        /Tenant/n:80 {
+            fqdn {
+                autopopulate enabled
+                name n.example
+            }
+        }
+    }
+}
+ltm snatpool /Tenant/sp {
+    members { /Tenant/10.5.5.5 }
+}
+"""
 
 
 def exercise():
@@ -34,6 +69,66 @@ def exercise():
             pass
 
 
+def exercise_records():
+    ltm = LTM(CONFIG)
+    str(ltm), repr(ltm)
+    for obj in (ltm, *ltm.partitions, *ltm.virtual_servers, *ltm.pools, *ltm.snat_pools):
+        cls = type(obj)
+        str(obj), repr(obj), obj.to_dict()
+        cls.from_json(obj.to_json()), cls.from_yaml(obj.to_yaml()), cls.from_toml(obj.to_toml())
+        try:
+            obj.try_to_csv()
+        except ValueError:
+            pass
+    virtual = ltm.virtual_servers[0]
+    profile = virtual.profiles[0]
+    str(profile), repr(profile), profile.to_dict(), type(profile).from_json(profile.to_json())
+    snat = virtual.snat
+    snat.__repr_(), snat.try_to_csv(), Snat.new_default()
+    virtual.name, virtual.policies, virtual.vlans, virtual.creation_time
+    virtual.name = " /Other/vs "
+    virtual.policies = [("p", ["x", "y"])]
+    virtual.profiles = [profile, profile]
+    virtual.snat = snat
+    pool = ltm.pools[0]
+    pool.get_partition(), pool.get_partition("P"), pool.get_full_path("P")
+    member = pool.members[1]
+    member.get_dest_ip(), member.fqdn, member.name, str(member.fqdn), repr(member.fqdn)
+    member.fqdn = MemberFqdn("x")
+    member.ratio = 3
+    pool.members = [member, PoolMember("m"), PoolMember.new_default()]
+    pool.name = LtmPath("/P/x")
+    ltm.pools = [pool, Pool("ltm pool p { }")]
+    ltm.virtual_servers = (virtual, Virtual.new_default())
+    ltm.snat_pools = [SnatPool.new_default(), SnatPool("ltm snatpool s { members { a } }")]
+    ltm.partitions = [partition("auth partition P { }")]
+    LTM.new_default().to_json()
+    for failing in (
+        lambda: Virtual("hello"),
+        lambda: SnatPool("ltm snat"),
+        lambda: Pool("ltm pool p {"),
+        lambda: partition("auth partition{ }"),
+        lambda: LTM.from_json("{}"),
+        lambda: LTM.from_yaml("[1"),
+        lambda: LTM.from_toml("a = = 1"),
+        lambda: LTM.from_json("[" * 200 + "]" * 200),
+        lambda: Virtual.from_json('{"name":"\udc80"}'),
+        lambda: Pool("ltm pool /T/p { }").get_full_path(),
+        lambda: Pool("ltm pool p { }").partition,
+        lambda: setattr(ltm, "pools", [pool, 5]),
+        lambda: setattr(ltm, "pools", 5),
+        lambda: setattr(virtual, "policies", [("p",)]),
+        lambda: setattr(virtual, "policies", [["p", []]]),
+        lambda: setattr(member, "ratio", 70000),
+        lambda: setattr(member, "name", "x"),
+        lambda: LTM(val=5),
+    ):
+        try:
+            failing()
+        except (TypeError, ValueError, OverflowError, RuntimeError, AttributeError, UnicodeEncodeError):
+            pass
+
+
 def allocated_blocks_after(rounds):
     for _ in range(rounds):
         exercise()
@@ -48,3 +143,17 @@ def test_main_paths_keep_no_memory():
     after = allocated_blocks_after(3000)
     # One leaked object per round would show as thousands of blocks.
     assert after - before < 200, f"{after - before} blocks kept over 3000 rounds"
+
+
+@pytest.mark.skipif(not hasattr(sys, "getallocatedblocks"), reason="needs sys.getallocatedblocks")
+def test_record_classes_keep_no_memory():
+    def blocks_after(rounds):
+        for _ in range(rounds):
+            exercise_records()
+        gc.collect()
+        return sys.getallocatedblocks()
+
+    blocks_after(50)  # warm caches: class objects, interned names, method caches
+    before = blocks_after(20)
+    after = blocks_after(1000)
+    assert after - before < 200, f"{after - before} blocks kept over 1000 rounds"

@@ -1,0 +1,26 @@
+#pragma once
+// Owned records from the parser's records: every text copied out of the configuration text, so
+// nothing refers to it afterwards. None of these conversions can fail.
+#include "core/model/records.hpp"
+#include "core/parse/config.hpp"
+
+namespace corvane::model {
+
+Partition from_parsed(const parse::ParsedPartition& parsed);
+Virtual from_parsed(const parse::ParsedVirtual& parsed);
+// The name keeps only the path's name component; the partition is the path's partition
+// component, "Common" when it has none (a "partition" line in the stanza is not used). A name
+// the path pattern does not match is kept whole.
+Pool from_parsed(const parse::ParsedPool& parsed);
+// The name keeps only the path's name component; the destination is the address, or the FQDN
+// name when no address was given.
+PoolMember from_parsed(const parse::ParsedPoolMember& parsed);
+// The name keeps the whole path. The partition is the stanza's "partition" value when the name
+// has a partition component and that value is not empty, and "" otherwise.
+SnatPool from_parsed(const parse::ParsedSnatPool& parsed);
+
+// Takes the parsed lists by value and drops each one as soon as it is converted, so that a
+// large configuration never holds all parse records and all owned records at once.
+LTM from_parsed(parse::ParsedConfig&& parsed);
+
+}  // namespace corvane::model

@@ -1,0 +1,57 @@
+// The Python class LTM: a whole configuration as four lists of records.
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/model/from_parsed.hpp"
+#include "core/model/records.hpp"
+#include "core/parse/config.hpp"
+#include "core/parse/error_text.hpp"
+#include "python/attributes.hpp"
+#include "python/classes.hpp"
+#include "python/frame.hpp"
+#include "python/local_address.hpp"
+#include "python/record_methods.hpp"
+
+namespace corvane::python {
+
+namespace {
+
+using model::LTM;
+
+// The document parser accepts every text; a failure would be a fault of this module, not of the
+// text, hence an internal failure rather than a RuntimeError.
+Result<LTM> make(std::string_view val) {
+  auto parsed = parse::parse_config(val);
+  if (!parsed.ok()) return Error::failed_result(parse::debug_text(parsed.failure()));
+  return model::from_parsed(std::move(parsed.value()));
+}
+constexpr Signature<1> new_signature{"LTM.__new__()", {"val"}};
+
+std::string str(const LTM& self) {
+  return "partitions: " + std::to_string(self.partitions.size()) +
+         ", virtual_servers: " + std::to_string(self.virtual_servers.size()) +
+         ", pools: " + std::to_string(self.pools.size()) + ", snat_pools: " + std::to_string(self.snat_pools.size());
+}
+std::string repr(const LTM& self) { return "LTM at " + local_address() + ", " + str(self); }
+
+PyType_Slot slots[] = {
+    {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc<LTM>)},
+    {Py_tp_new, reinterpret_cast<void*>(&frame::constructor<make, new_signature>)},
+    {Py_tp_str, reinterpret_cast<void*>(&frame::text_slot<str>)},
+    {Py_tp_repr, reinterpret_cast<void*>(&frame::text_slot<repr>)},
+    {Py_tp_methods, record_method_table<LTM, "LTM">(new_default_method<LTM, "LTM">())},
+    {Py_tp_getset, attribute_table<LTM>()},
+    {0, nullptr},
+};
+
+PyType_Spec spec = make_spec<LTM>("builtins.LTM", slots);
+
+}  // namespace
+
+template <>
+PyType_Spec& class_spec<model::LTM>() {
+  return spec;
+}
+
+}  // namespace corvane::python

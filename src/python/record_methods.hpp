@@ -1,0 +1,206 @@
+#pragma once
+// The conversions every record class shares, written once over the record's field table:
+// to_json, to_yaml, to_toml, try_to_csv, to_dict, and the static readers from_json, from_yaml,
+// from_toml. A class file includes them with record_method_table<Record, "Class">(own methods),
+// so it declares only what is particular to it (new_default, its own methods).
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/serial/csv_writer.hpp"
+#include "core/serial/json_writer.hpp"
+#include "core/serial/readers.hpp"
+#include "core/serial/toml_writer.hpp"
+#include "core/serial/write_walk.hpp"
+#include "core/serial/yaml_writer.hpp"
+#include "python/arguments.hpp"
+#include "python/conversion.hpp"
+#include "python/error.hpp"
+#include "python/frame.hpp"
+#include "python/python.hpp"
+
+namespace corvane::python {
+
+// A class name usable as a template argument: "Virtual", "partition".
+template <std::size_t N>
+struct ClassName {
+  char text[N];
+  constexpr ClassName(const char (&name)[N]) { std::copy_n(name, N, text); }  // NOLINT: literal names
+  constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+// "<Class>.<function>()" as a static C string, for argument-error messages.
+template <ClassName Class, ClassName Function>
+struct FunctionName {
+  static constexpr auto text = [] {
+    std::array<char, Class.view().size() + Function.view().size() + 4> out{};
+    auto end = std::copy_n(Class.view().data(), Class.view().size(), out.begin());
+    *end++ = '.';
+    end = std::copy_n(Function.view().data(), Function.view().size(), end);
+    *end++ = '(';
+    *end++ = ')';
+    *end = '\0';
+    return out;
+  }();
+};
+
+// ---- dict ------------------------------------------------------------------------------------
+
+// New references throughout; nothing in the result refers to the record.
+template <class Value>
+Result<Ref> dict_value(const Value& value);
+
+// The serialized names of Record's fields as interned str objects, made on first use and kept
+// for the life of the process (borrowed). Keys are immutable, so sharing them between results
+// shares nothing a caller can change; it spares one allocation per key.
+template <serial::SchemaRecord Record>
+Result<PyObject*> dict_key(std::size_t index, std::string_view key) {
+  static std::array<PyObject*, serial::field_count<Record>> keys{};
+  if (keys[index] == nullptr) {
+    PyObject* made = PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size()));
+    if (made == nullptr) return Error::fetch();
+    PyUnicode_InternInPlace(&made);
+    keys[index] = made;
+  }
+  return keys[index];
+}
+
+template <serial::SchemaRecord Record>
+Result<Ref> record_dict(const Record& record) {
+  Ref dict = Ref::steal(PyDict_New());
+  if (!dict) return Error::fetch();
+  std::optional<Error> failure;
+  std::size_t index = 0;
+  serial::for_each_field<Record>([&](const auto& field) {
+    const std::size_t this_index = index++;
+    if (failure || !field.written(record)) return;
+    auto key = dict_key<Record>(this_index, field.key);
+    if (!key.ok()) {
+      failure = std::move(key).error();
+      return;
+    }
+    auto item = dict_value(field.get(record));
+    if (!item.ok()) {
+      failure = std::move(item).error();
+      return;
+    }
+    if (PyDict_SetItem(dict.get(), key.value(), item.value().get()) < 0) failure = Error::fetch();
+  });
+  if (failure) return *std::move(failure);
+  return dict;
+}
+
+template <class Value>
+Result<Ref> dict_value(const Value& value) {
+  if constexpr (serial::is_text<Value>) {
+    return Convert<std::string_view>::to_python(serial::text_of(value));
+  } else if constexpr (std::is_same_v<Value, std::uint16_t> || std::is_same_v<Value, bool> ||
+                       std::is_same_v<Value, std::optional<std::string>>) {
+    return Convert<Value>::to_python(value);
+  } else if constexpr (serial::is_list<Value>) {
+    Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(value.size())));
+    if (!list) return Error::fetch();
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      auto item = dict_value(value[i]);
+      if (!item.ok()) return std::move(item).error();
+      PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), std::move(item).value().release());
+    }
+    return list;
+  } else if constexpr (serial::is_pair<Value>) {
+    auto first = dict_value(value.first);
+    if (!first.ok()) return std::move(first).error();
+    auto second = dict_value(value.second);
+    if (!second.ok()) return std::move(second).error();
+    Ref tuple = Ref::steal(PyTuple_New(2));
+    if (!tuple) return Error::fetch();
+    PyTuple_SET_ITEM(tuple.get(), 0, std::move(first).value().release());
+    PyTuple_SET_ITEM(tuple.get(), 1, std::move(second).value().release());
+    return tuple;
+  } else {
+    static_assert(serial::SchemaRecord<Value>, "a field kind the dict conversion does not know");
+    return record_dict(value);
+  }
+}
+
+// ---- the shared method bodies ----------------------------------------------------------------
+
+template <serial::SchemaRecord Record, ClassName Class>
+struct RecordMethods {
+  static Result<Ref> text(const std::string& text) { return Convert<std::string>::to_python(text); }
+
+  static Result<Ref> to_json(const Record& record) { return text(serial::to_json(record)); }
+  static Result<Ref> to_yaml(const Record& record) {
+    auto yaml = serial::to_yaml(record);
+    if (!yaml) return Error::absent_value();
+    return text(*yaml);
+  }
+  static Result<Ref> to_toml(const Record& record) { return text(serial::to_toml(record)); }
+  static Result<Ref> try_to_csv(const Record& record) {
+    auto csv = serial::to_csv(record);
+    if (auto* error = std::get_if<serial::CsvError>(&csv)) return Error::value_error(std::move(error->message));
+    return text(std::get<std::string>(csv));
+  }
+  static Result<Ref> to_dict(const Record& record) { return record_dict(record); }
+
+  // A failed read makes no object: the error text becomes a RuntimeError.
+  static Result<Record> read(serial::ReadResult<Record>&& result) {
+    if (!result) return Error::runtime_error(std::move(result.error));
+    return *std::move(result.record);
+  }
+  static Result<Record> from_json(std::string_view json) { return read(serial::from_json<Record>(json)); }
+  static Result<Record> from_yaml(std::string_view yaml) { return read(serial::from_yaml<Record>(yaml)); }
+  static Result<Record> from_toml(std::string_view toml) { return read(serial::from_toml<Record>(toml)); }
+
+  static Record new_default() { return Record(); }
+
+  static constexpr Signature<1> from_json_signature{FunctionName<Class, "from_json">::text.data(), {"json"}};
+  static constexpr Signature<1> from_yaml_signature{FunctionName<Class, "from_yaml">::text.data(), {"yaml"}};
+  static constexpr Signature<1> from_toml_signature{FunctionName<Class, "from_toml">::text.data(), {"toml"}};
+  static constexpr Signature<0> new_default_signature{FunctionName<Class, "new_default">::text.data(), {}};
+
+  static constexpr std::size_t shared_count = 8;
+  static std::array<PyMethodDef, shared_count> shared() {
+    return {
+        frame::method<to_json>("to_json", "to_json($self)\n--\n\n"),
+        frame::method<to_yaml>("to_yaml", "to_yaml($self)\n--\n\n"),
+        frame::method<to_toml>("to_toml", "to_toml($self)\n--\n\n"),
+        frame::method<try_to_csv>("try_to_csv", "try_to_csv($self)\n--\n\n"),
+        frame::method<to_dict>("to_dict", "to_dict($self)\n--\n\n"),
+        frame::static_method<from_json, from_json_signature>("from_json", "from_json(json)\n--\n\n"),
+        frame::static_method<from_yaml, from_yaml_signature>("from_yaml", "from_yaml(yaml)\n--\n\n"),
+        frame::static_method<from_toml, from_toml_signature>("from_toml", "from_toml(toml)\n--\n\n"),
+    };
+  }
+};
+
+// `new_default()` for the classes that have an empty record: the record's default values.
+template <serial::SchemaRecord Record, ClassName Class>
+PyMethodDef new_default_method() {
+  using Methods = RecordMethods<Record, Class>;
+  return frame::static_method<Methods::new_default, Methods::new_default_signature>("new_default",
+                                                                                    "new_default()\n--\n\n");
+}
+
+// The class's Py_tp_methods table: its own methods, then the shared conversions, then the end
+// marker. Built once; the table lives as long as the process.
+template <serial::SchemaRecord Record, ClassName Class, class... Own>
+PyMethodDef* record_method_table(Own... own) {
+  static auto table = [&] {
+    auto shared = RecordMethods<Record, Class>::shared();
+    std::array<PyMethodDef, sizeof...(Own) + RecordMethods<Record, Class>::shared_count + 1> out{own...};
+    std::copy(shared.begin(), shared.end(), out.begin() + sizeof...(Own));
+    out.back() = PyMethodDef{};
+    return out;
+  }();
+  return table.data();
+}
+
+}  // namespace corvane::python

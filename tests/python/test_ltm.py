@@ -1,0 +1,230 @@
+"""The configuration container: LTM(val), its four list attributes and its formats."""
+import re
+
+import pytest
+
+from corvane import LTM, Pool, SnatPool, Virtual, partition
+
+CONFIG = """auth partition Common {
+    description "the default"
+}
+auth partition Tenant {
+    default-route-domain 2
+}
+ltm virtual /Common/vs1 {
+    destination /Common/10.1.1.1:80
+    ip-protocol tcp
+    mask 255.255.255.255
+    pool /Common/web
+}
+sys global-settings {
+    hostname lb1
+}
+ltm virtual /Tenant/vs2 {
+    destination /Tenant/10.2.2.2:443
+}
+ltm pool /Common/web {
+    members {
+        /Common/10.0.0.1:80 {
+            address 10.0.0.1
+        }
+        /Common/web.example:80 {
+            fqdn {
+                autopopulate enabled
+                name web.example
+            }
+        }
+    }
+    monitor /Common/http
+}
+ltm virtual /Common/vs3 {
+    destination /Common/10.3.3.3:80
+    vlans {
+        /Common/v1
+    }
+    vlans-enabled
+}
+ltm pool //odd {
+    members {
+        //x {
+            address 10.9.9.9
+        }
+    }
+}
+ltm snatpool /Common/sp {
+    members {
+        /Common/10.5.5.5
+    }
+}
+"""
+
+EMPTY = "partitions: 0, virtual_servers: 0, pools: 0, snat_pools: 0"
+
+
+@pytest.mark.parametrize("text", ["", "nothing to see\n", "ltm node /Common/n1 {\n address 1.1.1.1\n}\n"])
+def test_text_without_stanzas_gives_the_default_partition(text):
+    ltm = LTM(text)
+    assert str(ltm) == "partitions: 1, virtual_servers: 0, pools: 0, snat_pools: 0"
+    (common,) = ltm.partitions
+    assert (common.name, common.rd, common.description) == ("Common", 0, "")
+
+
+def test_lists_keep_the_stanza_order():
+    ltm = LTM(CONFIG)
+    assert str(ltm) == "partitions: 2, virtual_servers: 3, pools: 2, snat_pools: 1"
+    assert [p.name for p in ltm.partitions] == ["Common", "Tenant"]
+    assert [v.name.val() for v in ltm.virtual_servers] == ["/Common/vs1", "/Tenant/vs2", "/Common/vs3"]
+    assert [p.name.val() for p in ltm.pools] == ["web", "//odd"]
+    assert [m.name.val() for m in ltm.pools[1].members] == ["//x"]
+    assert ltm.pools[0].members[1].destination == "web.example"
+
+
+def test_reads_back_equal_through_every_format():
+    ltm = LTM(CONFIG)
+    text = ltm.to_json()
+    for back in (LTM.from_json(text), LTM.from_yaml(ltm.to_yaml()), LTM.from_toml(ltm.to_toml())):
+        assert back.to_json() == text
+
+
+def test_new_default_in_every_format():
+    ltm = LTM.new_default()
+    assert str(ltm) == EMPTY
+    assert re.fullmatch(r"LTM at 0x[0-9a-f]+, " + EMPTY, repr(ltm))
+    assert ltm.to_json() == '{"partitions":[],"virtual_servers":[],"pools":[],"snat_pools":[]}'
+    assert ltm.to_yaml() == "partitions: []\nvirtual_servers: []\npools: []\nsnat_pools: []\n"
+    assert ltm.to_toml() == "partitions = []\nvirtual_servers = []\npools = []\nsnat_pools = []\n"
+    assert list(ltm.to_dict().items()) == [("partitions", []), ("virtual_servers", []), ("pools", []),
+                                           ("snat_pools", [])]
+    for reader, writer in ((LTM.from_json, ltm.to_json), (LTM.from_yaml, ltm.to_yaml), (LTM.from_toml, ltm.to_toml)):
+        assert str(reader(writer())) == EMPTY
+
+
+@pytest.mark.parametrize("ltm", [LTM.new_default(), LTM(CONFIG)], ids=["empty", "full"])
+def test_csv_always_fails(ltm):
+    with pytest.raises(ValueError) as error:
+        ltm.try_to_csv()
+    assert str(error.value) == (
+        "CSV write error: cannot serialize sequence container inside struct when writing headers from structs"
+    )
+
+
+def test_toml_headers_are_dotted_paths():
+    toml = LTM(CONFIG).to_toml()
+    headers = [line for line in toml.splitlines() if line.startswith("[")]
+    assert headers[:3] == ["[[partitions]]", "[[partitions]]", "[[virtual_servers]]"]
+    assert "[[pools.members]]" in headers and "[pools.members.fqdn]" in headers
+    assert "\n\n[[pools]]\n" in toml
+
+
+def test_reads_are_copies():
+    ltm = LTM(CONFIG)
+    assert ltm.pools is not ltm.pools
+    ltm.pools[0].description = "x"
+    assert ltm.pools[0].description == ""
+
+
+def test_writes_store_copies():
+    ltm = LTM(CONFIG)
+    p1, p2 = ltm.pools
+    ltm.pools = (p2, p1)
+    assert [p.name.val() for p in ltm.pools] == ["//odd", "web"]
+    assert ltm.pools[0] is not p2
+    p2.description = "later"
+    assert ltm.pools[0].description == ""
+    ltm.partitions = ltm.partitions
+    assert [p.name for p in ltm.partitions] == ["Common", "Tenant"]
+    ltm.partitions = []
+    assert ltm.partitions == []
+
+
+@pytest.mark.parametrize(
+    "attribute, value, message",
+    [
+        ("virtual_servers", lambda ltm: [ltm.pools[0]], "'Pool' object cannot be converted to 'Virtual'"),
+        ("pools", lambda ltm: 5, "'int' object cannot be converted to 'Sequence'"),
+        ("pools", lambda ltm: [5], "'int' object cannot be converted to 'Pool'"),
+        ("pools", lambda ltm: "abc", None),
+        ("partitions", lambda ltm: [ltm.pools[0].members[0]], "'PoolMember' object cannot be converted to 'partition'"),
+        ("snat_pools", lambda ltm: [SnatPool.new_default(), Virtual.new_default()],
+         "'Virtual' object cannot be converted to 'SnatPool'"),
+    ],
+)
+def test_refused_list_writes_leave_the_list_unchanged(attribute, value, message):
+    ltm = LTM(CONFIG)
+    before = ltm.to_json()
+    with pytest.raises(TypeError) as error:
+        setattr(ltm, attribute, value(ltm))
+    if message is not None:
+        assert str(error.value) == message
+    assert ltm.to_json() == before
+
+
+def test_list_attributes_cannot_be_deleted():
+    ltm = LTM(CONFIG)
+    with pytest.raises(AttributeError, match="^can't delete attribute$"):
+        del ltm.pools
+    assert len(ltm.pools) == 2
+
+
+def test_a_sequence_reading_the_object_being_written():
+    ltm = LTM(CONFIG)
+
+    class Sneaky:
+        def __len__(self):
+            return 1
+
+        def __getitem__(self, index):
+            if index:
+                raise IndexError
+            return ltm.pools[0]
+
+    with pytest.raises(RuntimeError, match="^Already mutably borrowed$"):
+        ltm.pools = Sneaky()
+    assert len(ltm.pools) == 2
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda: LTM(), "LTM.__new__() missing 1 required positional argument: 'val'"),
+        (lambda: LTM("a", "b"), "LTM.__new__() takes 1 positional arguments but 2 were given"),
+    ],
+)
+def test_argument_errors(call, message):
+    with pytest.raises(TypeError) as error:
+        call()
+    assert str(error.value) == message
+
+
+def test_constructor_by_keyword_and_argument_type():
+    assert str(LTM(val="")) == "partitions: 1, virtual_servers: 0, pools: 0, snat_pools: 0"
+    with pytest.raises(TypeError, match="^argument 'val': 'int' object cannot be converted to "):
+        LTM(val=5)
+
+
+def test_an_unconvertible_route_domain_skips_only_that_partition():
+    ltm = LTM("auth partition Bad {\n    default-route-domain x\n}\nauth partition Good { }\n")
+    assert [p.name for p in ltm.partitions] == ["Good", "Common"]
+
+
+@pytest.mark.parametrize(
+    "text, message",
+    [
+        ("{}", "missing field `partitions` at line 1 column 2"),
+        ("[]", "invalid length 0, expected struct LTM with 4 elements at line 1 column 2"),
+        ('{"partitions":[]}', "missing field `virtual_servers` at line 1 column 17"),
+        ('{"partitions":[{"name":"a"}],"virtual_servers":[1]}',
+         "invalid type: integer `1`, expected struct Virtual at line 1 column 49"),
+    ],
+)
+def test_reader_errors(text, message):
+    with pytest.raises(RuntimeError) as error:
+        LTM.from_json(text)
+    assert str(error.value) == message
+
+
+def test_elements_are_objects_of_their_classes():
+    ltm = LTM(CONFIG)
+    for attribute, cls in (("partitions", partition), ("virtual_servers", Virtual), ("pools", Pool),
+                           ("snat_pools", SnatPool)):
+        assert all(type(item) is cls for item in getattr(ltm, attribute))

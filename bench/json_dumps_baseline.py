@@ -1,9 +1,11 @@
-"""Times json.dumps on the configuration that bench_serial_writers wrote, held as Python dicts."""
+"""Times json.dumps on the configuration that bench_serial_writers wrote into the benchmark data
+folder (the one argument), held as Python dicts."""
 import json
+import os
 import sys
 import time
 
-with open(sys.argv[1], encoding="utf-8") as source:
+with open(os.path.join(sys.argv[1], "serial-writers.json"), encoding="utf-8") as source:
     data = json.load(source)
 best = float("inf")
 for _ in range(3):

@@ -1,6 +1,7 @@
 // Throughput of the four writers on a synthetic configuration of about 50 MB of JSON. With a
-// file argument, also writes the JSON there so that bench/json_dumps_baseline.py can time
-// Python's json.dumps on the same data as dicts.
+// folder argument (bench/run-all.sh passes its data folder), also writes the JSON there as
+// serial-writers.json so that bench/json_dumps_baseline.py can time Python's json.dumps on the
+// same data as dicts.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -100,6 +101,6 @@ int main(int argc, char** argv) {
     for (const auto& pool : flat_pools) bytes += std::get<std::string>(corvane::serial::to_csv(pool)).size();
     return bytes;
   });
-  if (argc > 1) std::ofstream(argv[1], std::ios::binary) << json;
+  if (argc > 1) std::ofstream(std::string(argv[1]) + "/serial-writers.json", std::ios::binary) << json;
   return 0;
 }

@@ -24,7 +24,7 @@ ParseResult<Item> as_item(ParseResult<T> result) {
 ParseResult<Item> rest_of_line(std::string_view input) {
   Sequence s{input};
   s(space_any);
-  s(token_except, line_end);
+  s(rest_of_line_text);
   if (!s.ok()) return s.failure();
   return {s.rest(), Item()};
 }

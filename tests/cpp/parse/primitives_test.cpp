@@ -33,6 +33,10 @@ TEST(Primitives, ConsumeOrFailWithTheirKindAtTheirInput) {
   const std::string_view multi = "\xC3\xA9t\xC3\xA9 x";
   const std::string_view digits = "0123a";
   const std::string_view empty = "";
+  const std::string_view crlf = "a b\r\nc";
+  const std::string_view lf_then_cr = "ab\nc\rd";
+  const std::string_view cr_then_lf = "a{b}\rc\nd";
+  const std::string_view line_first = "\nx";
   const Case cases[] = {
       {"space_any takes the four white-space characters", space_any(in_ws), in_ws, true, " \t\r\n", {}},
       {"space_any on empty", space_any(empty), empty, true, "", {}},
@@ -54,6 +58,12 @@ TEST(Primitives, ConsumeOrFailWithTheirKindAtTheirInput) {
       {"one_char", one_char(brace_first, '{'), brace_first, true, "{", {}},
       {"one_char other", one_char(word, '{'), word, false, {}, K::Char},
       {"one_char empty", one_char(empty, '{'), empty, false, {}, K::Char},
+      {"rest of line before CR LF", rest_of_line_text(crlf), crlf, true, "a b", {}},
+      {"rest of line, LF before a later CR", rest_of_line_text(lf_then_cr), lf_then_cr, true, "ab", {}},
+      {"rest of line, CR before a later LF", rest_of_line_text(cr_then_lf), cr_then_lf, true, "a{b}", {}},
+      {"rest of line to the end", rest_of_line_text(multi), multi, true, multi, {}},
+      {"rest of line at a line end", rest_of_line_text(line_first), line_first, false, {}, K::IsNot},
+      {"rest of line on empty", rest_of_line_text(empty), empty, false, {}, K::IsNot},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -65,6 +75,38 @@ TEST(Primitives, ConsumeOrFailWithTheirKindAtTheirInput) {
     } else {
       EXPECT_EQ(c.result.failure(), error_at(c.input, c.kind)) << outcome_of(c.result);
     }
+  }
+}
+
+// Long texts are scanned in blocks of sixteen bytes: a span must end at the same byte wherever
+// that byte falls against the blocks, and bytes of multi-byte characters never stop it.
+TEST(Primitives, SpansEndAtTheSameByteAcrossBlockBoundaries) {
+  const CharSet many{"abcdefghijk"};  // too many members to be listed: scanned byte by byte only
+  const std::string filler = "\xC3\xA9x-/.:";
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string word;
+    while (word.size() < length) word += filler[word.size() % filler.size()];
+    SCOPED_TRACE(length);
+    for (const char stop : {' ', '\t', '\n', '\r'}) {
+      const std::string text = word + stop + "tail";
+      const auto token = token_except(text, white_space);
+      if (length == 0) {
+        EXPECT_FALSE(token.ok());
+      } else {
+        ASSERT_TRUE(token.ok());
+        EXPECT_EQ(token.value().size(), length);
+      }
+      const std::string spaces = std::string(length, stop) + "x" + std::string(20, ' ');
+      EXPECT_EQ(space_any(spaces).value().size(), length);
+    }
+    const std::string braced = word + "}" + std::string(20, 'z');
+    const auto piece = token_except(braced, CharSet{"{}\r\n"});
+    EXPECT_EQ(piece.ok() ? piece.value().size() : 0, length);
+    const std::string to_end = "q" + word + std::string(length, ' ');
+    EXPECT_EQ(token_except(to_end, CharSet{"\""}).value().size(), to_end.size());
+    const std::string letters = std::string(length, 'c') + "z" + std::string(20, 'a');
+    EXPECT_EQ(length == 0 ? 0 : token_of(letters, many).value().size(), length);
+    EXPECT_EQ(length == 0 ? 0 : token_of(letters, CharSet{"c"}).value().size(), length);
   }
 }
 

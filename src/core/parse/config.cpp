@@ -38,31 +38,33 @@ inline bool opens_with(std::string_view at, std::string_view keyword, bool or_it
   return at.starts_with(keyword) || (or_its_beginning && at.size() < keyword.size() && keyword.starts_with(at));
 }
 
-// The item's alternatives in their order. Every item attempt ends in success or in the SNAT pool's
-// Incomplete, never in an Error (the last alternative cannot fail), so an alternative that can
-// only fail with Error is not run at all: each stanza parser needs its keyword after white space,
-// the SNAT pool answers Incomplete also on a beginning of its keyword, and a bracketed list needs
-// "{". That keeps the stanza parsers and their memo set-up off the lines they cannot read.
+// The item's alternatives in their order, as first_of would try them: the first outcome that is
+// not an Error, else the last alternative's. Every item attempt ends in success or in the SNAT
+// pool's Incomplete, never in an Error (the last alternative cannot fail), so an alternative that
+// can only fail with Error is not run at all: each stanza parser needs its keyword after white
+// space, the SNAT pool answers Incomplete also on a beginning of its keyword, and a bracketed list
+// needs "{". That keeps the stanza parsers and their memo set-up off the lines they cannot read.
 // A failed item leaves `config` as it was.
 ParseResult<Unit> item(std::string_view input, ParsedConfig& config) {
   const std::string_view at = space_any(input).rest();
-  const auto not_tried = [&at] { return ParseResult<Unit>(error_at(at, ParseErrorKind::Tag)); };
-  return first_of(
-      input,
-      [&](std::string_view in) {
-        return opens_with(at, "ltm virtual") ? kept(parse_virtual(in), config.virtual_servers) : not_tried();
-      },
-      [&](std::string_view in) { return opens_with(at, "ltm pool") ? kept(parse_pool(in), config.pools) : not_tried(); },
-      [&](std::string_view in) {
-        return opens_with(at, "ltm snatpool", true) ? kept(parse_snatpool(in), config.snat_pools) : not_tried();
-      },
-      [&](std::string_view in) {
-        return opens_with(at, "auth partition") ? kept(parse_partition(in), config.partitions) : not_tried();
-      },
-      skip_word_block,
-      [&](std::string_view in) { return opens_with(at, "{") ? skip_bracketed_list(in) : not_tried(); },
-      rest_of_line,
-      [](std::string_view in) { return discard(space_any(in)); });
+  if (opens_with(at, "ltm virtual")) {
+    if (auto r = kept(parse_virtual(input), config.virtual_servers); !r.is_error()) return r;
+  }
+  if (opens_with(at, "ltm pool")) {
+    if (auto r = kept(parse_pool(input), config.pools); !r.is_error()) return r;
+  }
+  if (opens_with(at, "ltm snatpool", true)) {
+    if (auto r = kept(parse_snatpool(input), config.snat_pools); !r.is_error()) return r;
+  }
+  if (opens_with(at, "auth partition")) {
+    if (auto r = kept(parse_partition(input), config.partitions); !r.is_error()) return r;
+  }
+  if (auto r = skip_word_block(input); !r.is_error()) return r;
+  if (opens_with(at, "{")) {
+    if (auto r = skip_bracketed_list(input); !r.is_error()) return r;
+  }
+  if (auto r = rest_of_line(input); !r.is_error()) return r;
+  return discard(space_any(input));
 }
 
 }  // namespace

@@ -6,38 +6,20 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/parse/outcome.hpp"
 
 namespace corvane::parse {
 
-// A set of ASCII characters, tested by table lookup. A set of at most eight members also keeps
-// them in a list, so that long texts are scanned sixteen bytes at a time (see span_of).
+// A set of ASCII characters, tested by table lookup.
 class CharSet {
  public:
-  static constexpr std::size_t max_listed = 8;
-
   constexpr explicit CharSet(std::string_view members) {
-    for (char c : members) {
-      if (table_[static_cast<unsigned char>(c)]) continue;
-      table_[static_cast<unsigned char>(c)] = true;
-      if (count_ < max_listed) listed_[count_] = c;
-      ++count_;
-    }
+    for (char c : members) table_[static_cast<unsigned char>(c)] = true;
   }
   constexpr bool contains(char c) const noexcept { return table_[static_cast<unsigned char>(c)]; }
-  // The members when there are at most max_listed of them; an empty list otherwise.
-  constexpr std::string_view listed() const noexcept {
-    return count_ <= max_listed ? std::string_view(listed_.data(), count_) : std::string_view();
-  }
 
  private:
   std::array<bool, 256> table_{};
-  std::array<char, max_listed> listed_{};
-  std::size_t count_ = 0;
 };
 
 // The recognisers' white space: exactly space, tab, line feed and carriage return.
@@ -56,25 +38,8 @@ inline std::size_t span_while(std::string_view input, Keep keep) noexcept {
 }
 
 // Length of the longest prefix whose bytes are all inside `set` (`inside`) or all outside it.
-// Most of a document's bytes pass through here, so with SSE2 whole blocks of sixteen bytes are
-// compared against the listed members at once; the table finishes the tail.
 inline std::size_t span_of(std::string_view input, const CharSet& set, bool inside) noexcept {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const std::string_view members = set.listed();
-  if (!members.empty()) {
-    for (; i + 16 <= input.size(); i += 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + i));
-      __m128i hits = _mm_setzero_si128();
-      for (char c : members) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
-      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-      if (inside) mask = ~mask & 0xFFFFu;
-      if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-    }
-  }
-#endif
-  while (i < input.size() && set.contains(input[i]) == inside) ++i;
-  return i;
+  return span_while(input, [&set, inside](char c) { return set.contains(c) == inside; });
 }
 
 inline ParseResult<std::string_view> split(std::string_view input, std::size_t length) noexcept {

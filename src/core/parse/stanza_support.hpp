@@ -56,10 +56,7 @@ std::string_view consumed(std::string_view input, const ParseResult<T>& result) 
 template <class Parse>
 auto keyed(const std::string_view& at_key, std::string_view key, Parse parse) {
   return [&at_key, key, parse](std::string_view at) -> ParseResult<Unit> {
-    // The first byte alone turns most rows away without a comparison call.
-    if (at_key.empty() || at_key.front() != key.front() || !at_key.starts_with(key)) {
-      return error_at(at_key, ParseErrorKind::Tag);
-    }
+    if (!at_key.starts_with(key)) return error_at(at_key, ParseErrorKind::Tag);
     return parse(at);
   };
 }

@@ -78,38 +78,6 @@ TEST(Primitives, ConsumeOrFailWithTheirKindAtTheirInput) {
   }
 }
 
-// Long texts are scanned in blocks of sixteen bytes: a span must end at the same byte wherever
-// that byte falls against the blocks, and bytes of multi-byte characters never stop it.
-TEST(Primitives, SpansEndAtTheSameByteAcrossBlockBoundaries) {
-  const CharSet many{"abcdefghijk"};  // too many members to be listed: scanned byte by byte only
-  const std::string filler = "\xC3\xA9x-/.:";
-  for (std::size_t length = 0; length <= 40; ++length) {
-    std::string word;
-    while (word.size() < length) word += filler[word.size() % filler.size()];
-    SCOPED_TRACE(length);
-    for (const char stop : {' ', '\t', '\n', '\r'}) {
-      const std::string text = word + stop + "tail";
-      const auto token = token_except(text, white_space);
-      if (length == 0) {
-        EXPECT_FALSE(token.ok());
-      } else {
-        ASSERT_TRUE(token.ok());
-        EXPECT_EQ(token.value().size(), length);
-      }
-      const std::string spaces = std::string(length, stop) + "x" + std::string(20, ' ');
-      EXPECT_EQ(space_any(spaces).value().size(), length);
-    }
-    const std::string braced = word + "}" + std::string(20, 'z');
-    const auto piece = token_except(braced, CharSet{"{}\r\n"});
-    EXPECT_EQ(piece.ok() ? piece.value().size() : 0, length);
-    const std::string to_end = "q" + word + std::string(length, ' ');
-    EXPECT_EQ(token_except(to_end, CharSet{"\""}).value().size(), to_end.size());
-    const std::string letters = std::string(length, 'c') + "z" + std::string(20, 'a');
-    EXPECT_EQ(length == 0 ? 0 : token_of(letters, many).value().size(), length);
-    EXPECT_EQ(length == 0 ? 0 : token_of(letters, CharSet{"c"}).value().size(), length);
-  }
-}
-
 TEST(Primitives, LiteralNeedingMoreCountsMissingBytes) {
   const struct {
     std::string_view input;

@@ -1,6 +1,7 @@
 #include "core/parse/config.hpp"
 
-#include <variant>
+#include <utility>
+#include <vector>
 
 #include "core/parse/chain_memo.hpp"
 #include "core/parse/combinators.hpp"
@@ -12,41 +13,58 @@ namespace corvane::parse {
 
 namespace {
 
-// One item of the document: a kept stanza, or skipped text.
-using Item = std::variant<Unit, ParsedVirtual, ParsedPool, ParsedSnatPool, ParsedPartition>;
-
+// A kept stanza goes straight into its list: an item carries no value of its own, so that the
+// skipped lines, most of a document, build and move nothing.
 template <class T>
-ParseResult<Item> as_item(ParseResult<T> result) {
+ParseResult<Unit> kept(ParseResult<T> result, std::vector<T>& list) {
   if (!result.ok()) return result.failure();
-  return {result.rest(), Item(std::move(result.value()))};
+  list.push_back(std::move(result.value()));
+  return {result.rest(), Unit{}};
 }
 
-ParseResult<Item> rest_of_line(std::string_view input) {
+ParseResult<Unit> rest_of_line(std::string_view input) noexcept {
   Sequence s{input};
   s(space_any);
-  s(token_except, line_end);
+  s(rest_of_line_text);
   if (!s.ok()) return s.failure();
-  return {s.rest(), Item()};
+  return {s.rest(), Unit{}};
 }
 
-ParseResult<Item> item(std::string_view input) {
-  return first_of(
-      input,
-      [](std::string_view at) { return as_item(parse_virtual(at)); },
-      [](std::string_view at) { return as_item(parse_pool(at)); },
-      [](std::string_view at) { return as_item(parse_snatpool(at)); },
-      [](std::string_view at) { return as_item(parse_partition(at)); },
-      [](std::string_view at) { return as_item(skip_word_block(at)); },
-      [](std::string_view at) { return as_item(skip_bracketed_list(at)); },
-      rest_of_line,
-      [](std::string_view at) { return as_item(discard(space_any(at))); });
+// Whether the text after white space begins with `keyword`, or (`or_its_beginning`) is a proper
+// beginning of it. The first byte decides for nearly every line, before any comparison call.
+inline bool opens_with(std::string_view at, std::string_view keyword, bool or_its_beginning = false) noexcept {
+  if (at.empty()) return or_its_beginning;
+  if (at.front() != keyword.front()) return false;
+  return at.starts_with(keyword) || (or_its_beginning && at.size() < keyword.size() && keyword.starts_with(at));
 }
 
-void keep(ParsedConfig& config, Item&& kept) {
-  if (auto* v = std::get_if<ParsedVirtual>(&kept)) config.virtual_servers.push_back(std::move(*v));
-  if (auto* p = std::get_if<ParsedPool>(&kept)) config.pools.push_back(std::move(*p));
-  if (auto* s = std::get_if<ParsedSnatPool>(&kept)) config.snat_pools.push_back(std::move(*s));
-  if (auto* p = std::get_if<ParsedPartition>(&kept)) config.partitions.push_back(*p);
+// The item's alternatives in their order, as first_of would try them: the first outcome that is
+// not an Error, else the last alternative's. Every item attempt ends in success or in the SNAT
+// pool's Incomplete, never in an Error (the last alternative cannot fail), so an alternative that
+// can only fail with Error is not run at all: each stanza parser needs its keyword after white
+// space, the SNAT pool answers Incomplete also on a beginning of its keyword, and a bracketed list
+// needs "{". That keeps the stanza parsers and their memo set-up off the lines they cannot read.
+// A failed item leaves `config` as it was.
+ParseResult<Unit> item(std::string_view input, ParsedConfig& config) {
+  const std::string_view at = space_any(input).rest();
+  if (opens_with(at, "ltm virtual")) {
+    if (auto r = kept(parse_virtual(input), config.virtual_servers); !r.is_error()) return r;
+  }
+  if (opens_with(at, "ltm pool")) {
+    if (auto r = kept(parse_pool(input), config.pools); !r.is_error()) return r;
+  }
+  if (opens_with(at, "ltm snatpool", true)) {
+    if (auto r = kept(parse_snatpool(input), config.snat_pools); !r.is_error()) return r;
+  }
+  if (opens_with(at, "auth partition")) {
+    if (auto r = kept(parse_partition(input), config.partitions); !r.is_error()) return r;
+  }
+  if (auto r = skip_word_block(input); !r.is_error()) return r;
+  if (opens_with(at, "{")) {
+    if (auto r = skip_bracketed_list(input); !r.is_error()) return r;
+  }
+  if (auto r = rest_of_line(input); !r.is_error()) return r;
+  return discard(space_any(input));
 }
 
 }  // namespace
@@ -58,13 +76,12 @@ ParseResult<ParsedConfig> parse_config(std::string_view text) {
   // The document's repetition: like repeat0, but Incomplete (the end of the text, as the SNAT pool
   // keyword reports it) ends it too.
   for (;;) {
-    auto next = item(rest);
+    auto next = item(rest, config);
     if (!next.ok()) {
       if (next.failure().variant == ParseFailure::Variant::Failure) return next.failure();
       break;
     }
     if (next.rest().size() == rest.size()) return error_at(rest, ParseErrorKind::Many0);
-    keep(config, std::move(next.value()));
     rest = next.rest();
   }
   if (!rest.empty()) rest = space_any(rest).rest();

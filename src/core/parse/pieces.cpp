@@ -107,15 +107,15 @@ struct BlockOpening {
   bool after_line_end;
 };
 
+// Written out rather than as a Sequence: the document and the stanzas try it at every line they
+// skip, and nearly all of those attempts end at the brace test.
 ParseResult<BlockOpening> word_block_opening(std::string_view input) noexcept {
-  Sequence s{input};
-  s(space_any);
-  auto word = s(token_except, white_space);
-  s(space_any);
-  s(literal, "{");
-  auto gap = s(space_any);
-  if (!s.ok()) return s.failure();
-  return {s.rest(), BlockOpening{*word, s.rest(), holds_line_end(*gap)}};
+  const auto word = token_except(space_any(input).rest(), white_space);
+  if (!word.ok()) return word.failure();
+  const auto brace = literal(space_any(word.rest()).rest(), "{");
+  if (!brace.ok()) return brace.failure();
+  const auto gap = space_any(brace.rest());
+  return {gap.rest(), BlockOpening{word.value(), gap.rest(), holds_line_end(gap.value())}};
 }
 
 template <class Keep>
@@ -167,7 +167,7 @@ ParseResult<std::string_view> key_value_line(std::string_view input, std::string
   s(space_any);
   s(literal, key);
   s(token_of, blanks);
-  auto value = s(token_except, line_end);
+  auto value = s(rest_of_line_text);
   if (!s.ok()) return s.failure();
   return {s.rest(), *value};
 }

@@ -1,5 +1,9 @@
 #include "core/parse/pool.hpp"
 
+#include <cstddef>
+#include <optional>
+#include <vector>
+
 #include "core/parse/chain_memo.hpp"
 #include "core/parse/combinators.hpp"
 #include "core/parse/pieces.hpp"
@@ -75,18 +79,26 @@ ParseResult<MemberDraft> member(std::string_view input) {
   return {s.rest(), std::move(draft)};
 }
 
-ParseResult<std::vector<MemberDraft>> members_block(std::string_view input) {
+// The members block's members, and beside each its kept fqdn row. The members go into the pool's
+// list whole, without a pass that moves each of them (a block may hold many thousands).
+struct MemberDrafts {
+  std::vector<ParsedPoolMember> members;
+  std::vector<std::optional<std::string_view>> fqdn_rows;
+};
+
+ParseResult<MemberDrafts> members_block(std::string_view input) {
   Sequence s{input};
   s(space_any);
   s(literal, "members");
   s(space_any);
   s(literal, "{");
   s(space_any);
-  std::vector<MemberDraft> members;
+  MemberDrafts members;
   const auto each = [&members](std::string_view in) {
     auto drafted = member(in);
     if (!drafted.ok()) return ParseResult<Unit>(drafted.failure());
-    members.push_back(std::move(drafted.value()));
+    members.members.push_back(drafted.value().member);
+    members.fqdn_rows.push_back(drafted.value().fqdn_row);
     return ParseResult<Unit>(drafted.rest(), Unit{});
   };
   s([&](std::string_view in) { return run_then_close(run_memo(&ChainMemos::members, in), in, false, each, close_stanza); });
@@ -108,7 +120,7 @@ std::string_view ParsedPool::partition_or(std::string_view default_partition) co
 ParseResult<ParsedPool> parse_pool(std::string_view input) {
   MemoScope memos(input);
   ParsedPool pool;
-  std::vector<MemberDraft> drafts;
+  MemberDrafts drafts;
   const auto kv = [](std::string_view in, std::string_view key) { return key_value_line(in, key); };
   const auto property = [&](std::string_view in) {
     const std::string_view at_key = space_any(in).rest();
@@ -137,10 +149,9 @@ ParseResult<ParsedPool> parse_pool(std::string_view input) {
   });
   if (!s.ok()) return s.failure();
   pool.name = text::trim(*name);
-  pool.members.reserve(drafts.size());
-  for (MemberDraft& draft : drafts) {
-    if (draft.fqdn_row) draft.member.fqdn = values_of<ParsedMemberFqdn>(*draft.fqdn_row, fqdn_block);
-    pool.members.push_back(std::move(draft.member));
+  pool.members = std::move(drafts.members);
+  for (std::size_t i = 0; i < pool.members.size(); ++i) {
+    if (drafts.fqdn_rows[i]) pool.members[i].fqdn = values_of<ParsedMemberFqdn>(*drafts.fqdn_rows[i], fqdn_block);
   }
   return {s.rest(), std::move(pool)};
 }

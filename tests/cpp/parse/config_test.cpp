@@ -78,6 +78,12 @@ TEST(Config, TheEndOfTheTextEndsTheRepetition) {
       {"a SNAT pool cut before its closing brace", "ltm pool a { }\nltm snatpool s {\n members { x }\n",
        "ltm snatpool s {\n members { x }\n", "partition Common;pool a;"},
       {"a SNAT pool cut after its name", "ltm snatpool s", "ltm snatpool s", "partition Common;"},
+      {"the keyword's beginning after indentation", "ltm pool a { }\n\t  ltm snatpo", "ltm snatpo",
+       "partition Common;pool a;"},
+      {"lines sharing only a first word or letter with the keywords are skipped",
+       "ltm x\nltm snatpoolmembers\nauth p\na\nltm pool a { }\n", "", "partition Common;pool a;"},
+      {"a bracketed list and a word block between stanzas", "{ a b }\nw {\n x\n}\nltm pool a { }\n", "",
+       "partition Common;pool a;"},
   };
   for (const auto& c : cases) EXPECT_EQ(names(parsed(c.text, c.rest)), c.expected) << c.what;
 }

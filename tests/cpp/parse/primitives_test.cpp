@@ -33,6 +33,10 @@ TEST(Primitives, ConsumeOrFailWithTheirKindAtTheirInput) {
   const std::string_view multi = "\xC3\xA9t\xC3\xA9 x";
   const std::string_view digits = "0123a";
   const std::string_view empty = "";
+  const std::string_view crlf = "a b\r\nc";
+  const std::string_view lf_then_cr = "ab\nc\rd";
+  const std::string_view cr_then_lf = "a{b}\rc\nd";
+  const std::string_view line_first = "\nx";
   const Case cases[] = {
       {"space_any takes the four white-space characters", space_any(in_ws), in_ws, true, " \t\r\n", {}},
       {"space_any on empty", space_any(empty), empty, true, "", {}},
@@ -54,6 +58,12 @@ TEST(Primitives, ConsumeOrFailWithTheirKindAtTheirInput) {
       {"one_char", one_char(brace_first, '{'), brace_first, true, "{", {}},
       {"one_char other", one_char(word, '{'), word, false, {}, K::Char},
       {"one_char empty", one_char(empty, '{'), empty, false, {}, K::Char},
+      {"rest of line before CR LF", rest_of_line_text(crlf), crlf, true, "a b", {}},
+      {"rest of line, LF before a later CR", rest_of_line_text(lf_then_cr), lf_then_cr, true, "ab", {}},
+      {"rest of line, CR before a later LF", rest_of_line_text(cr_then_lf), cr_then_lf, true, "a{b}", {}},
+      {"rest of line to the end", rest_of_line_text(multi), multi, true, multi, {}},
+      {"rest of line at a line end", rest_of_line_text(line_first), line_first, false, {}, K::IsNot},
+      {"rest of line on empty", rest_of_line_text(empty), empty, false, {}, K::IsNot},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -44,6 +44,8 @@ inline bool opens_with(std::string_view at, std::string_view keyword, bool or_it
 // can only fail with Error is not run at all: each stanza parser needs its keyword after white
 // space, the SNAT pool answers Incomplete also on a beginning of its keyword, and a bracketed list
 // needs "{". That keeps the stanza parsers and their memo set-up off the lines they cannot read.
+// The skipping alternatives all begin with white space, so they start after the white space
+// already read: the same outcomes, without reading it again.
 // A failed item leaves `config` as it was.
 ParseResult<Unit> item(std::string_view input, ParsedConfig& config) {
   const std::string_view at = space_any(input).rest();
@@ -59,11 +61,11 @@ ParseResult<Unit> item(std::string_view input, ParsedConfig& config) {
   if (opens_with(at, "auth partition")) {
     if (auto r = kept(parse_partition(input), config.partitions); !r.is_error()) return r;
   }
-  if (auto r = skip_word_block(input); !r.is_error()) return r;
+  if (auto r = skip_word_block(at); !r.is_error()) return r;
   if (opens_with(at, "{")) {
-    if (auto r = skip_bracketed_list(input); !r.is_error()) return r;
+    if (auto r = skip_bracketed_list(at); !r.is_error()) return r;
   }
-  if (auto r = rest_of_line(input); !r.is_error()) return r;
+  if (auto r = rest_of_line(at); !r.is_error()) return r;
   return discard(space_any(input));
 }
 

@@ -148,28 +148,44 @@ ParseResult<ParsedVirtual> parse_virtual(std::string_view input) {
   const auto known = [&](std::string_view in) {
     const std::string_view at_key = space_any(in).rest();
     const auto row = [&at_key](std::string_view key, auto parse) { return keyed(at_key, key, parse); };
-    return first_of(
-        in,
-        row("profiles", [&](std::string_view at) { return store(profiles_block(at), v.profiles); }),
-        row("source-address-translation", [&](std::string_view at) { return remember(at, skip_snat(at), lists.snat); }),
-        row("security-log-profiles", [&](std::string_view at) { return remember(at, skip_keyword_list(at, "security-log-profiles"), lists.security_log_profiles); }),
-        row("fw-enforced-policy", [&](std::string_view at) { return store(kv(at, "fw-enforced-policy"), v.fw_enforced_policy); }),
-        row("policies", [&](std::string_view at) { return remember(at, skip_policies(at), lists.policies); }),
-        row("partition", [&](std::string_view at) { return store(kv(at, "partition"), v.partition); }),
-        row("vlans", [&](std::string_view at) { return remember(at, skip_keyword_list(at, "vlans"), lists.vlans); }),
-        row("vlans-enabled", [&](std::string_view at) { return keyword_flag(at, "vlans-enabled", v.vlans_enabled); }),
-        row("translate-address", [&](std::string_view at) { return store(kv(at, "translate-address"), v.translate_address); }),
-        row("translate-port", [&](std::string_view at) { return store(kv(at, "translate-port"), v.translate_port); }),
-        row("destination", [&](std::string_view at) { return store(kv(at, "destination"), v.destination); }),
-        row("mask", [&](std::string_view at) { return store(kv(at, "mask"), v.mask); }),
-        row("description", [&](std::string_view at) { return store(kv(at, "description"), v.description); }),
-        row("creation-time", [&](std::string_view at) { return store(kv(at, "creation-time"), v.creation_time); }),
-        row("last-modified-time", [&](std::string_view at) { return store(kv(at, "last-modified-time"), v.last_modified_time); }),
-        row("ip-protocol", [&](std::string_view at) { return store(kv(at, "ip-protocol"), v.ip_protocol); }),
-        row("pool", [&](std::string_view at) { return store(kv(at, "pool"), v.pool); }),
-        row("source", [&](std::string_view at) { return store(kv(at, "source"), v.source); }),
-        row("rules", [&](std::string_view at) { return remember(at, skip_keyword_list(at, "rules"), lists.rules); }),
-        row("disabled", [&](std::string_view at) { return keyword_flag(at, "disabled", v.disabled); }));
+    // Only the rows whose key begins with the line's first byte can match; among them the order
+    // is that of the full list. When none matches, the Error is what a row whose key is not there
+    // gives (the caller goes on to the skipping alternatives either way).
+    switch (at_key.empty() ? '\0' : at_key.front()) {
+      case 'c':
+        return first_of(in, row("creation-time", [&](std::string_view at) { return store(kv(at, "creation-time"), v.creation_time); }));
+      case 'd':
+        return first_of(in, row("destination", [&](std::string_view at) { return store(kv(at, "destination"), v.destination); }),
+                        row("description", [&](std::string_view at) { return store(kv(at, "description"), v.description); }),
+                        row("disabled", [&](std::string_view at) { return keyword_flag(at, "disabled", v.disabled); }));
+      case 'f':
+        return first_of(in, row("fw-enforced-policy", [&](std::string_view at) { return store(kv(at, "fw-enforced-policy"), v.fw_enforced_policy); }));
+      case 'i':
+        return first_of(in, row("ip-protocol", [&](std::string_view at) { return store(kv(at, "ip-protocol"), v.ip_protocol); }));
+      case 'l':
+        return first_of(in, row("last-modified-time", [&](std::string_view at) { return store(kv(at, "last-modified-time"), v.last_modified_time); }));
+      case 'm':
+        return first_of(in, row("mask", [&](std::string_view at) { return store(kv(at, "mask"), v.mask); }));
+      case 'p':
+        return first_of(in, row("profiles", [&](std::string_view at) { return store(profiles_block(at), v.profiles); }),
+                        row("policies", [&](std::string_view at) { return remember(at, skip_policies(at), lists.policies); }),
+                        row("partition", [&](std::string_view at) { return store(kv(at, "partition"), v.partition); }),
+                        row("pool", [&](std::string_view at) { return store(kv(at, "pool"), v.pool); }));
+      case 'r':
+        return first_of(in, row("rules", [&](std::string_view at) { return remember(at, skip_keyword_list(at, "rules"), lists.rules); }));
+      case 's':
+        return first_of(in, row("source-address-translation", [&](std::string_view at) { return remember(at, skip_snat(at), lists.snat); }),
+                        row("security-log-profiles", [&](std::string_view at) { return remember(at, skip_keyword_list(at, "security-log-profiles"), lists.security_log_profiles); }),
+                        row("source", [&](std::string_view at) { return store(kv(at, "source"), v.source); }));
+      case 't':
+        return first_of(in, row("translate-address", [&](std::string_view at) { return store(kv(at, "translate-address"), v.translate_address); }),
+                        row("translate-port", [&](std::string_view at) { return store(kv(at, "translate-port"), v.translate_port); }));
+      case 'v':
+        return first_of(in, row("vlans", [&](std::string_view at) { return remember(at, skip_keyword_list(at, "vlans"), lists.vlans); }),
+                        row("vlans-enabled", [&](std::string_view at) { return keyword_flag(at, "vlans-enabled", v.vlans_enabled); }));
+      default:
+        return ParseResult<Unit>(error_at(at_key, ParseErrorKind::Tag));
+    }
   };
   const auto skipped = [](std::string_view in) {
     return first_of(

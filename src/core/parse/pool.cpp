@@ -55,16 +55,28 @@ ParseResult<MemberDraft> member(std::string_view input) {
   const auto property = [&](std::string_view in) {
     const std::string_view at_key = space_any(in).rest();
     const auto row = [&at_key](std::string_view key, auto parse) { return keyed(at_key, key, parse); };
-    return first_of(
-        in,
-        row("fqdn", [&](std::string_view at) { return remember(at, skip_fqdn(at), draft.fqdn_row); }),
-        row("address", [&](std::string_view at) { return store(kv(at, "address"), m.address); }),
-        row("priority-group", [&](std::string_view at) { return store_number(kv(at, "priority-group"), m.priority_group); }),
-        row("session", [&](std::string_view at) { return store(kv(at, "session"), m.session); }),
-        row("state", [&](std::string_view at) { return store(kv(at, "state"), m.state); }),
-        row("monitor", [&](std::string_view at) { return store(kv(at, "monitor"), m.monitor); }),
-        row("ratio", [&](std::string_view at) { return store_number(kv(at, "ratio"), m.ratio); }),
-        skipped);
+    // Only the rows whose key begins with the line's first byte can match (see parse_virtual).
+    switch (at_key.empty() ? '\0' : at_key.front()) {
+      case 'a':
+        return first_of(in, row("address", [&](std::string_view at) { return store(kv(at, "address"), m.address); }), skipped);
+      case 'f':
+        return first_of(in, row("fqdn", [&](std::string_view at) { return remember(at, skip_fqdn(at), draft.fqdn_row); }),
+                        skipped);
+      case 'm':
+        return first_of(in, row("monitor", [&](std::string_view at) { return store(kv(at, "monitor"), m.monitor); }), skipped);
+      case 'p':
+        return first_of(
+            in,
+            row("priority-group", [&](std::string_view at) { return store_number(kv(at, "priority-group"), m.priority_group); }),
+            skipped);
+      case 'r':
+        return first_of(in, row("ratio", [&](std::string_view at) { return store_number(kv(at, "ratio"), m.ratio); }), skipped);
+      case 's':
+        return first_of(in, row("session", [&](std::string_view at) { return store(kv(at, "session"), m.session); }),
+                        row("state", [&](std::string_view at) { return store(kv(at, "state"), m.state); }), skipped);
+      default:
+        return skipped(in);
+    }
   };
   Sequence s{input};
   s(space_any);

@@ -135,6 +135,19 @@ TEST(Virtual, KeysSharingABeginningAndFlagLines) {
   }
 }
 
+// Unknown lines, whether or not their first letter is that of a known key, are skipped and the
+// properties around them are still read.
+TEST(Virtual, UnknownLinesBesideKnownKeys) {
+  const std::string_view unknown[] = {"persist { cookie }", "snat none", "translate-other x", "zone 1",
+                                      "vlan-list { a }", "1 2", "mirror enabled"};
+  for (const auto line : unknown) {
+    const std::string text = "ltm virtual v {\n pool p1\n " + std::string(line) + "\n mask 255.0.0.0\n}";
+    const ParsedVirtual v = parsed(text);
+    EXPECT_EQ(v.pool, "p1") << line;
+    EXPECT_EQ(v.mask, "255.0.0.0") << line;
+  }
+}
+
 TEST(Virtual, LaterPropertiesReplaceEarlierOnes) {
   const ParsedVirtual v = parsed(
       "ltm virtual v {\n pool a\n pool b\n rules { r1 r2 }\n rules { r3 }\n"

@@ -16,7 +16,6 @@ text, less that of a child that only holds the text, each counted from the momen
 memory.
 """
 import argparse
-import gc
 import json
 import subprocess
 import sys
@@ -24,10 +23,10 @@ import time
 from pathlib import Path
 
 import corvane
+from _timing import best_seconds
 
 HERE = Path(__file__).resolve().parent
 MIN_SECONDS = 1.0
-MIN_CALLS = 3
 
 # Run in a child: read the text, reset the peak that reading left, optionally build the LTM, and
 # print the peak resident memory in KiB. The peak is the process's own high-water mark (VmHWM),
@@ -53,20 +52,6 @@ else:
     peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
 print(peak, int(own_peak))
 """
-
-
-def best_seconds(call):
-    best, spent, calls = float("inf"), 0.0, 0
-    gc.disable()
-    try:
-        while calls < MIN_CALLS or spent < MIN_SECONDS:
-            start = time.process_time()
-            call()
-            elapsed = time.process_time() - start
-            best, spent, calls = min(best, elapsed), spent + elapsed, calls + 1
-    finally:
-        gc.enable()
-    return best
 
 
 def generated_config(data_dir, size_mb, generator):
@@ -114,12 +99,12 @@ def main():
         return ltm.partitions, ltm.virtual_servers, ltm.pools, ltm.snat_pools
 
     t = {
-        "LTM(text)": best_seconds(lambda: corvane.LTM(text)),
-        "json.loads(ltm.to_json())": best_seconds(lambda: json.loads(json_text)),
-        "ltm.to_json()": best_seconds(ltm.to_json),
-        "json.dumps(ltm.to_dict())": best_seconds(lambda: json.dumps(ltm.to_dict())),
-        "  of which ltm.to_dict()": best_seconds(ltm.to_dict),
-        "four list attributes": best_seconds(read_lists),
+        "LTM(text)": best_seconds(lambda: corvane.LTM(text), MIN_SECONDS),
+        "json.loads(ltm.to_json())": best_seconds(lambda: json.loads(json_text), MIN_SECONDS),
+        "ltm.to_json()": best_seconds(ltm.to_json, MIN_SECONDS),
+        "json.dumps(ltm.to_dict())": best_seconds(lambda: json.dumps(ltm.to_dict()), MIN_SECONDS),
+        "  of which ltm.to_dict()": best_seconds(ltm.to_dict, MIN_SECONDS),
+        "four list attributes": best_seconds(read_lists, MIN_SECONDS),
     }
     # Throughput in MB/s of the configuration text for the parse, of the JSON text otherwise.
     sizes = {"LTM(text)": text_mb, "four list attributes": None}

@@ -28,7 +28,7 @@ while IFS= read -r program; do
 done < <(find "$build" -maxdepth 2 -type f -perm -u+x -name 'bench_*' | sort)
 
 for script in "$root"/bench/*.py; do
-  [ "$(basename "$script")" = gen_config.py ] && continue
+  case "$(basename "$script")" in gen_config.py | _*) continue ;; esac
   [ -e "$script" ] || continue
   echo "== $(basename "$script")"
   "$python" "$script" "$data" || status=1

@@ -6,30 +6,15 @@ side with the standard library's json.dumps(obj.to_dict()) and json.loads of the
 Each figure is the best of several calls with the collector paused, as timeit measures, in CPU
 time of this process, so that other work on a shared machine does not count.
 """
-import gc
 import json
 import sys
 import time
 
 import corvane
+from _timing import best_seconds
 
 MEMBERS = 100_000
-MIN_SECONDS = 0.5  # keep calling until the calls add up to this, and at least MIN_CALLS times
-MIN_CALLS = 3
-
-
-def best_seconds(call):
-    best, spent, calls = float("inf"), 0.0, 0
-    gc.disable()
-    try:
-        while calls < MIN_CALLS or spent < MIN_SECONDS:
-            start = time.process_time()
-            call()
-            elapsed = time.process_time() - start
-            best, spent, calls = min(best, elapsed), spent + elapsed, calls + 1
-    finally:
-        gc.enable()
-    return best
+MIN_SECONDS = 0.5  # each operation is timed over at least this much CPU time
 
 
 def member(i):
@@ -65,7 +50,7 @@ def main():
           f"YAML {len(texts['yaml']) / 1e6:.2f} MB, TOML {len(texts['toml']) / 1e6:.2f} MB")
     print(f"  {'operation':<24}{'best ms':>10}{'MB/s':>10}{'Mmembers/s':>12}")
     for label, call, text in rows:
-        seconds = best_seconds(call)
+        seconds = best_seconds(call, MIN_SECONDS)
         print(f"  {label:<24}{seconds * 1e3:>10.2f}{len(text) / 1e6 / seconds:>10.1f}"
               f"{MEMBERS / 1e6 / seconds:>12.2f}")
 

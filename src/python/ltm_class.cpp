@@ -3,9 +3,8 @@
 #include <string_view>
 #include <utility>
 
-#include "core/model/from_parsed.hpp"
+#include "core/model/read_config.hpp"
 #include "core/model/records.hpp"
-#include "core/parse/config.hpp"
 #include "core/parse/error_text.hpp"
 #include "python/attributes.hpp"
 #include "python/classes.hpp"
@@ -22,9 +21,9 @@ using model::LTM;
 // The document parser accepts every text; a failure would be a fault of this module, not of the
 // text, hence an internal failure rather than a RuntimeError.
 Result<LTM> make(std::string_view val) {
-  auto parsed = parse::parse_config(val);
-  if (!parsed.ok()) return Error::failed_result(parse::debug_text(parsed.failure()));
-  return model::from_parsed(std::move(parsed.value()));
+  auto read = model::read_config(val);
+  if (!read.ok()) return Error::failed_result(parse::debug_text(read.failure()));
+  return std::move(read.value());
 }
 constexpr Signature<1> new_signature{"LTM.__new__()", {"val"}};
 

@@ -24,16 +24,6 @@ std::vector<std::string> copy(const std::vector<std::string_view>& texts) {
   return out;
 }
 
-// Converts every item and releases the parsed list's memory.
-template <class Parsed>
-auto convert_all(std::vector<Parsed>& parsed) {
-  std::vector<decltype(from_parsed(parsed.front()))> out;
-  out.reserve(parsed.size());
-  for (const Parsed& item : parsed) out.push_back(from_parsed(item));
-  std::vector<Parsed>().swap(parsed);
-  return out;
-}
-
 }  // namespace
 
 Partition from_parsed(const parse::ParsedPartition& parsed) {
@@ -101,15 +91,6 @@ Pool from_parsed(const parse::ParsedPool& parsed) {
 SnatPool from_parsed(const parse::ParsedSnatPool& parsed) {
   return {path::LtmPath::from_text(parsed.name), copy(parsed.members),
           copy(parsed.partition_or(std::nullopt).value_or(std::string_view()))};
-}
-
-LTM from_parsed(parse::ParsedConfig&& parsed) {
-  LTM out;
-  out.partitions = convert_all(parsed.partitions);
-  out.virtual_servers = convert_all(parsed.virtual_servers);
-  out.pools = convert_all(parsed.pools);
-  out.snat_pools = convert_all(parsed.snat_pools);
-  return out;
 }
 
 }  // namespace corvane::model

@@ -19,8 +19,4 @@ PoolMember from_parsed(const parse::ParsedPoolMember& parsed);
 // has a partition component and that value is not empty, and "" otherwise.
 SnatPool from_parsed(const parse::ParsedSnatPool& parsed);
 
-// Takes the parsed lists by value and drops each one as soon as it is converted, so that a
-// large configuration never holds all parse records and all owned records at once.
-LTM from_parsed(parse::ParsedConfig&& parsed);
-
 }  // namespace corvane::model

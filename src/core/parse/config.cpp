@@ -13,14 +13,45 @@ namespace corvane::parse {
 
 namespace {
 
-// A kept stanza goes straight into its list: an item carries no value of its own, so that the
+// A kept stanza goes straight to the sink: an item carries no value of its own, so that the
 // skipped lines, most of a document, build and move nothing.
 template <class T>
-ParseResult<Unit> kept(ParseResult<T> result, std::vector<T>& list) {
+ParseResult<Unit> kept(ParseResult<T> result, StanzaSink& sink, void (StanzaSink::*take)(T&&)) {
   if (!result.ok()) return result.failure();
-  list.push_back(std::move(result.value()));
+  (sink.*take)(std::move(result.value()));
   return {result.rest(), Unit{}};
 }
+
+// Tells whether a partition named "Common" went past, so that the default one is only added
+// when none did.
+class PartitionWatch final : public StanzaSink {
+ public:
+  explicit PartitionWatch(StanzaSink& sink) noexcept : sink_(sink) {}
+  void partition(ParsedPartition&& stanza) override {
+    has_common_ = has_common_ || stanza.name == "Common";
+    sink_.partition(std::move(stanza));
+  }
+  void virtual_server(ParsedVirtual&& stanza) override { sink_.virtual_server(std::move(stanza)); }
+  void pool(ParsedPool&& stanza) override { sink_.pool(std::move(stanza)); }
+  void snat_pool(ParsedSnatPool&& stanza) override { sink_.snat_pool(std::move(stanza)); }
+  bool has_common() const noexcept { return has_common_; }
+
+ private:
+  StanzaSink& sink_;
+  bool has_common_ = false;
+};
+
+class CollectingSink final : public StanzaSink {
+ public:
+  explicit CollectingSink(ParsedConfig& config) noexcept : config_(config) {}
+  void partition(ParsedPartition&& stanza) override { config_.partitions.push_back(std::move(stanza)); }
+  void virtual_server(ParsedVirtual&& stanza) override { config_.virtual_servers.push_back(std::move(stanza)); }
+  void pool(ParsedPool&& stanza) override { config_.pools.push_back(std::move(stanza)); }
+  void snat_pool(ParsedSnatPool&& stanza) override { config_.snat_pools.push_back(std::move(stanza)); }
+
+ private:
+  ParsedConfig& config_;
+};
 
 ParseResult<Unit> rest_of_line(std::string_view input) noexcept {
   Sequence s{input};
@@ -42,26 +73,28 @@ inline bool opens_with(std::string_view at, std::string_view keyword, bool or_it
 // not an Error, else the last alternative's. Every item attempt ends in success or in the SNAT
 // pool's Incomplete, never in an Error (the last alternative cannot fail), so an alternative that
 // can only fail with Error is not run at all: each stanza parser needs its keyword after white
-// space, the SNAT pool answers Incomplete also on a beginning of its keyword, and a bracketed list
-// needs "{". That keeps the stanza parsers and their memo set-up off the lines they cannot read.
+// space, the SNAT pool answers Incomplete also on a beginning of its keyword, a word block needs
+// "{" after its word (opens_word_block) and a bracketed list needs "{". That keeps the stanza parsers and their memo set-up off the lines they cannot read.
 // The skipping alternatives all begin with white space, so they start after the white space
 // already read: the same outcomes, without reading it again.
-// A failed item leaves `config` as it was.
-ParseResult<Unit> item(std::string_view input, ParsedConfig& config) {
+// A failed item hands nothing to the sink.
+ParseResult<Unit> item(std::string_view input, StanzaSink& sink) {
   const std::string_view at = space_any(input).rest();
   if (opens_with(at, "ltm virtual")) {
-    if (auto r = kept(parse_virtual(input), config.virtual_servers); !r.is_error()) return r;
+    if (auto r = kept(parse_virtual(input), sink, &StanzaSink::virtual_server); !r.is_error()) return r;
   }
   if (opens_with(at, "ltm pool")) {
-    if (auto r = kept(parse_pool(input), config.pools); !r.is_error()) return r;
+    if (auto r = kept(parse_pool(input), sink, &StanzaSink::pool); !r.is_error()) return r;
   }
   if (opens_with(at, "ltm snatpool", true)) {
-    if (auto r = kept(parse_snatpool(input), config.snat_pools); !r.is_error()) return r;
+    if (auto r = kept(parse_snatpool(input), sink, &StanzaSink::snat_pool); !r.is_error()) return r;
   }
   if (opens_with(at, "auth partition")) {
-    if (auto r = kept(parse_partition(input), config.partitions); !r.is_error()) return r;
+    if (auto r = kept(parse_partition(input), sink, &StanzaSink::partition); !r.is_error()) return r;
   }
-  if (auto r = skip_word_block(at); !r.is_error()) return r;
+  if (opens_word_block(at)) {
+    if (auto r = skip_word_block(at); !r.is_error()) return r;
+  }
   if (opens_with(at, "{")) {
     if (auto r = skip_bracketed_list(at); !r.is_error()) return r;
   }
@@ -69,16 +102,31 @@ ParseResult<Unit> item(std::string_view input, ParsedConfig& config) {
   return discard(space_any(input));
 }
 
+// The rest after the lines, from `input` on, that item reads only with its last alternative: a line
+// that opens no stanza, no word block and no bracketed list is skipped to its end. That is item's
+// outcome on each such line, taken here without building one; the first other line is left for item.
+std::string_view skip_plain_lines(std::string_view input) noexcept {
+  for (;;) {
+    const std::string_view at = space_any(input).rest();
+    if (at.empty() || at.front() == '{' || opens_word_block(at) || opens_with(at, "ltm virtual") ||
+        opens_with(at, "ltm pool") || opens_with(at, "ltm snatpool", true) || opens_with(at, "auth partition")) {
+      return input;
+    }
+    input = rest_of_line_text(at).rest();
+  }
+}
+
 }  // namespace
 
-ParseResult<ParsedConfig> parse_config(std::string_view text) {
+ParseResult<Unit> parse_config(std::string_view text, StanzaSink& sink) {
   MemoScope memos(text);
-  ParsedConfig config;
+  PartitionWatch watch(sink);
   std::string_view rest = space_any(text).rest();
   // The document's repetition: like repeat0, but Incomplete (the end of the text, as the SNAT pool
   // keyword reports it) ends it too.
   for (;;) {
-    auto next = item(rest, config);
+    rest = skip_plain_lines(rest);
+    auto next = item(rest, watch);
     if (!next.ok()) {
       if (next.failure().variant == ParseFailure::Variant::Failure) return next.failure();
       break;
@@ -87,10 +135,16 @@ ParseResult<ParsedConfig> parse_config(std::string_view text) {
     rest = next.rest();
   }
   if (!rest.empty()) rest = space_any(rest).rest();
-  bool has_common = false;
-  for (const auto& partition : config.partitions) has_common = has_common || partition.name == "Common";
-  if (!has_common) config.partitions.push_back(ParsedPartition{"Common", "", 0});
-  return {rest, std::move(config)};
+  if (!watch.has_common()) sink.partition(ParsedPartition{"Common", "", 0});
+  return {rest, Unit{}};
+}
+
+ParseResult<ParsedConfig> parse_config(std::string_view text) {
+  ParsedConfig config;
+  CollectingSink sink(config);
+  auto outcome = parse_config(text, sink);
+  if (!outcome.ok()) return outcome.failure();
+  return {outcome.rest(), std::move(config)};
 }
 
 }  // namespace corvane::parse

@@ -18,8 +18,26 @@ struct ParsedConfig {
   std::vector<ParsedSnatPool> snat_pools;
 };
 
+// Receives the kept stanzas in document order, each as soon as the document parser has read it:
+// a stanza once read is never taken back, so a caller can convert it while its text is still in
+// the cache and no parsed list is ever built.
+class StanzaSink {
+ public:
+  virtual void partition(ParsedPartition&& stanza) = 0;
+  virtual void virtual_server(ParsedVirtual&& stanza) = 0;
+  virtual void pool(ParsedPool&& stanza) = 0;
+  virtual void snat_pool(ParsedSnatPool&& stanza) = 0;
+
+ protected:
+  ~StanzaSink() = default;
+};
+
 // Never fails for any text. The rest is what the item repetition left: empty, or a SNAT pool
 // stanza cut off at the end, or a trailing beginning of its keyword.
 ParseResult<ParsedConfig> parse_config(std::string_view text);
+
+// The same parse, handing each kept stanza to `sink`; the default "Common" partition comes last
+// when no partition has that name. Should the parse fail, the stanzas already handed on stay.
+ParseResult<Unit> parse_config(std::string_view text, StanzaSink& sink);
 
 }  // namespace corvane::parse

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/parse/outcome.hpp"
+#include "core/parse/primitives.hpp"
 
 namespace corvane::parse {
 
@@ -28,6 +29,17 @@ struct WordBlock {
 ParseResult<WordBlock> word_block(std::string_view input);
 // word_block for a caller that discards the value: the same outcome without building the lines.
 ParseResult<Unit> skip_word_block(std::string_view input);
+
+// False when word_block surely fails with an Error: after white space there is no word, or no "{"
+// after the word and the white space that follows it. Most skipped lines open no block, so a chain
+// of alternatives asks this first and goes straight on to its next alternative.
+inline bool opens_word_block(std::string_view input) noexcept {
+  const std::string_view at = space_any(input).rest();
+  const std::size_t word = detail::span_of(at, white_space, false);
+  if (word == 0) return false;
+  const std::string_view after = space_any(at.substr(word)).rest();
+  return !after.empty() && after.front() == '{';
+}
 
 // A double-quoted text (without its quotes) or else a bare token up to white space or "}".
 ParseResult<std::string_view> list_item(std::string_view input) noexcept;

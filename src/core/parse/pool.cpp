@@ -44,8 +44,12 @@ struct MemberDraft {
   std::optional<std::string_view> fqdn_row;
 };
 
+// first_of(skip_word_block, skipped_line), with the word block tried only where it can open.
 ParseResult<Unit> skipped(std::string_view input) {
-  return first_of(input, skip_word_block, [](std::string_view at) { return discard(skipped_line(at)); });
+  if (opens_word_block(input)) {
+    if (auto r = skip_word_block(input); !r.is_error()) return r;
+  }
+  return discard(skipped_line(input));
 }
 
 ParseResult<MemberDraft> member(std::string_view input) {

@@ -187,12 +187,16 @@ ParseResult<ParsedVirtual> parse_virtual(std::string_view input) {
         return ParseResult<Unit>(error_at(at_key, ParseErrorKind::Tag));
     }
   };
-  const auto skipped = [](std::string_view in) {
-    return first_of(
-        in,
-        skip_word_block,
-        skip_bracketed_list,
-        [](std::string_view at) { return discard(skipped_line(at)); });
+  // first_of(skip_word_block, skip_bracketed_list, skipped_line), each block tried only where it
+  // can open.
+  const auto skipped = [](std::string_view in) -> ParseResult<Unit> {
+    if (opens_word_block(in)) {
+      if (auto r = skip_word_block(in); !r.is_error()) return r;
+    }
+    if (const std::string_view at = space_any(in).rest(); !at.empty() && at.front() == '{') {
+      if (auto r = skip_bracketed_list(in); !r.is_error()) return r;
+    }
+    return discard(skipped_line(in));
   };
   const auto property = [&](std::string_view in) { return first_of(in, known, skipped); };
 

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/parse/config.hpp"
 #include "core/parse/pool.hpp"
 #include "core/parse/snatpool.hpp"
 #include "core/parse/virtual.hpp"
@@ -172,28 +171,6 @@ TEST(FromParsed, VirtualCopiesEveryField) {
   EXPECT_EQ(vs.vlans, (Texts{"/Common/v1"}));
   EXPECT_TRUE(vs.vlans_enabled);
   EXPECT_FALSE(vs.creation_time.has_value());
-}
-
-TEST(FromParsed, ConfigurationKeepsTheOrderOfEachList) {
-  auto parsed = parse::parse_config(
-      "auth partition A { }\n"
-      "ltm virtual v1 {\n destination d\n}\n"
-      "ltm pool p1 { }\n"
-      "auth partition B { }\n"
-      "ltm virtual v2 {\n destination d\n}\n"
-      "ltm snatpool s1 {\n members { a }\n}\n");
-  ASSERT_TRUE(parsed.ok());
-  const LTM ltm = from_parsed(std::move(parsed.value()));
-  ASSERT_EQ(ltm.partitions.size(), 3u);  // the default "Common" comes last
-  EXPECT_EQ(ltm.partitions[0].name, "A");
-  EXPECT_EQ(ltm.partitions[1].name, "B");
-  EXPECT_EQ(ltm.partitions[2].name, "Common");
-  ASSERT_EQ(ltm.virtual_servers.size(), 2u);
-  EXPECT_EQ(ltm.virtual_servers[0].name.val(), "v1");
-  EXPECT_EQ(ltm.virtual_servers[1].name.val(), "v2");
-  ASSERT_EQ(ltm.pools.size(), 1u);
-  ASSERT_EQ(ltm.snat_pools.size(), 1u);
-  EXPECT_EQ(ltm.snat_pools[0].members, (Texts{"a"}));
 }
 
 }  // namespace

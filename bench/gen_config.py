@@ -407,7 +407,12 @@ class Generator:
         return self.rng.choice(kinds)()
 
 
-def generate(size_bytes, seed, out):
+# The share of stanzas that are kept (pools, virtual servers and SNAT pools, 3:3:1); the rest are
+# skipped kinds. The default gives the parser benchmarks a file where most bytes are skipped.
+DEFAULT_KEPT_SHARE = 0.14
+
+
+def generate(size_bytes, seed, out, kept_share=DEFAULT_KEPT_SHARE):
     rng = random.Random(seed)
     gen = Generator(rng)
     w = Writer(out)
@@ -418,12 +423,12 @@ def generate(size_bytes, seed, out):
     for _ in range(3):
         w.emit(gen.rule(), kept=False)
     while w.size < size_bytes:
-        roll = rng.random()
-        if roll < 0.06:
+        roll = rng.random() / kept_share
+        if roll < 3 / 7:
             gen.pool(w)
-        elif roll < 0.12:
+        elif roll < 6 / 7:
             gen.virtual(w)
-        elif roll < 0.14:
+        elif roll < 1:
             gen.snatpool(w)
         else:
             w.emit(gen.skipped(), kept=False)
@@ -438,13 +443,18 @@ def main():
     parser.add_argument("--size-mb", type=float, required=True, help="size in MB of 1,000,000 bytes")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--kept-share", type=float, default=DEFAULT_KEPT_SHARE,
+                        help=f"share of stanzas that are kept kinds, above 0 and at most 1 (default {DEFAULT_KEPT_SHARE})")
     args = parser.parse_args()
+    if not 0 < args.kept_share <= 1:
+        parser.error("--kept-share must be above 0 and at most 1")
     with open(args.out, "wb") as out:
-        w = generate(int(args.size_mb * MB), args.seed, out)
+        w = generate(int(args.size_mb * MB), args.seed, out, args.kept_share)
     with open(args.out + ".counts", "w", encoding="utf-8") as counts:
         for key, value in w.counts.items():
             counts.write(f"{key} {value}\n")
         counts.write(f"seed {args.seed}\n")
+        counts.write(f"kept_share {args.kept_share:g}\n")
         counts.write(f"bytes {w.size}\n")
         counts.write(f"skipped_bytes {w.skipped_bytes}\n")
     share = 100.0 * w.skipped_bytes / max(w.size, 1)

@@ -5,10 +5,13 @@
   reading the four list attributes once, against LTM(text)           target: no slower
   peak memory of LTM(text)       against the size of the text        target: under 4 times
 
-    python bench/ltm_formats.py [DATA_DIR] [--size-mb 50] [--generator bench/gen_config.py]
+    python bench/ltm_formats.py [DATA_DIR] [--size-mb 50] [--kept-share 0.4] [--generator bench/gen_config.py]
 
-The text is written by the configuration generator into DATA_DIR (build/bench-data by default)
-and reused while the generator is unchanged. Times are the best of several calls with the
+The targets are set for a configuration about twice the size of its JSON that holds many stanzas
+to skip: by default 40% of the generated stanzas are kept kinds and 60% skipped ones, about a
+quarter of the bytes. The script prints the size ratio it got; `--kept-share 0.14` gives the
+parser benchmarks' mix, where most bytes are skipped. The text is written by the configuration
+generator into DATA_DIR (build/bench-data by default) and reused while the generator is unchanged. Times are the best of several calls with the
 collector paused, as timeit measures, in CPU time of this process, so that other work on a shared
 machine does not count. Memory is resident memory, since the extension allocates
 outside the interpreter's tracing: the peak of a child process that only builds the LTM from the
@@ -54,13 +57,13 @@ print(peak, int(own_peak))
 """
 
 
-def generated_config(data_dir, size_mb, generator):
-    out = data_dir / f"config-{size_mb:g}mb.txt"
+def generated_config(data_dir, size_mb, kept_share, generator):
+    out = data_dir / f"config-{size_mb:g}mb-kept{kept_share:g}.txt"
     counts = Path(f"{out}.counts")
     if not counts.exists() or generator.stat().st_mtime > counts.stat().st_mtime:
         data_dir.mkdir(parents=True, exist_ok=True)
         subprocess.run([sys.executable, str(generator), "--size-mb", str(size_mb), "--seed", "1",
-                        "--out", str(out)], check=True)
+                        "--kept-share", str(kept_share), "--out", str(out)], check=True)
     expected = dict(line.split() for line in counts.read_text().splitlines())
     return out, expected
 
@@ -76,10 +79,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("data_dir", nargs="?", type=Path, default=HERE.parent / "build" / "bench-data")
     parser.add_argument("--size-mb", type=float, default=50)
+    parser.add_argument("--kept-share", type=float, default=0.4)
     parser.add_argument("--generator", type=Path, default=HERE / "gen_config.py")
     args = parser.parse_args()
 
-    path, expected = generated_config(args.data_dir, args.size_mb, args.generator)
+    path, expected = generated_config(args.data_dir, args.size_mb, args.kept_share, args.generator)
     text = path.read_text(encoding="utf-8")
     text_mb = len(text.encode("utf-8")) / 1e6
 
@@ -108,7 +112,10 @@ def main():
     }
     # Throughput in MB/s of the configuration text for the parse, of the JSON text otherwise.
     sizes = {"LTM(text)": text_mb, "four list attributes": None}
-    print(f"  {'operation':<28}{'best ms':>10}{'MB/s':>10}   (JSON text {json_mb:.1f} MB)")
+    skipped_share = int(expected["skipped_bytes"]) / int(expected["bytes"])
+    print(f"  the text is {text_mb / json_mb:.2f} times its JSON ({json_mb:.1f} MB); "
+          f"{skipped_share:.0%} of its bytes are in skipped stanzas")
+    print(f"  {'operation':<28}{'best ms':>10}{'MB/s':>10}")
     for label, seconds in t.items():
         size = sizes.get(label, json_mb)
         rate = f"{size / seconds:>10.1f}" if size else ""

@@ -110,6 +110,9 @@ ParseResult<MemberDrafts> members_block(std::string_view input) {
   s(literal, "{");
   s(space_any);
   MemberDrafts members;
+  // Room for a usual pool's members at once, rather than four growths of each list.
+  members.members.reserve(8);
+  members.fqdn_rows.reserve(8);
   const auto each = [&members](std::string_view in) {
     auto drafted = member(in);
     if (!drafted.ok()) return ParseResult<Unit>(drafted.failure());

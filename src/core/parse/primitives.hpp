@@ -2,24 +2,49 @@
 // The primitive recognisers. Every character set here is ASCII, so scanning bytes never splits a
 // multi-byte character: its bytes are all >= 0x80 and belong to no set.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/parse/outcome.hpp"
 
 namespace corvane::parse {
 
-// A set of ASCII characters, tested by table lookup.
+// A small set of ASCII characters: a table for single bytes, and the members themselves so that a
+// scan can compare sixteen bytes at once against each of them.
 class CharSet {
  public:
-  constexpr explicit CharSet(std::string_view members) {
-    for (char c : members) table_[static_cast<unsigned char>(c)] = true;
+  static constexpr std::size_t max_members = 6;
+
+  template <std::size_t N>
+  constexpr explicit CharSet(const char (&members)[N]) {
+    static_assert(N >= 2 && N - 1 <= max_members, "one to six members");
+    for (std::size_t i = 0; i + 1 < N; ++i) table_[static_cast<unsigned char>(members[i])] = true;
+    // Unused places repeat the first member: comparing against it twice changes nothing.
+    for (std::size_t i = 0; i < max_members; ++i) members_[i] = members[i + 1 < N ? i : 0];
   }
   constexpr bool contains(char c) const noexcept { return table_[static_cast<unsigned char>(c)]; }
 
+#if defined(__SSE2__)
+  // One bit per byte of the sixteen at `at`, set where the byte is a member.
+  unsigned members_among_16(const char* at) const noexcept {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i found = _mm_cmpeq_epi8(chunk, _mm_set1_epi8(members_[0]));
+    for (std::size_t i = 1; i < max_members; ++i) {
+      found = _mm_or_si128(found, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(members_[i])));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(found));
+  }
+#endif
+
  private:
   std::array<bool, 256> table_{};
+  std::array<char, max_members> members_{};
 };
 
 // The recognisers' white space: exactly space, tab, line feed and carriage return.
@@ -38,8 +63,18 @@ inline std::size_t span_while(std::string_view input, Keep keep) noexcept {
 }
 
 // Length of the longest prefix whose bytes are all inside `set` (`inside`) or all outside it.
+// Sixteen bytes at a time while that many remain: the spans are mostly indentation and first
+// words, and a byte loop paid a mispredicted exit on each of them.
 inline std::size_t span_of(std::string_view input, const CharSet& set, bool inside) noexcept {
-  return span_while(input, [&set, inside](char c) { return set.contains(c) == inside; });
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= input.size(); i += 16) {
+    const unsigned members = set.members_among_16(input.data() + i);
+    const unsigned stops = inside ? ~members & 0xFFFFu : members;
+    if (stops != 0) return i + static_cast<std::size_t>(std::countr_zero(stops));
+  }
+#endif
+  return i + span_while(input.substr(i), [&set, inside](char c) { return set.contains(c) == inside; });
 }
 
 inline ParseResult<std::string_view> split(std::string_view input, std::size_t length) noexcept {
@@ -86,16 +121,9 @@ inline ParseResult<std::string_view> token_except(std::string_view input, const 
   return detail::split(input, length);
 }
 
-// token_except(line_end): the rest of the line. Two memchr scans in place of a byte loop, since
-// most of a document's bytes are in lines read or skipped this way.
+// The rest of the line: token_except(line_end).
 inline ParseResult<std::string_view> rest_of_line_text(std::string_view input) noexcept {
-  if (input.empty()) return error_at(input, ParseErrorKind::IsNot);
-  const void* lf = std::memchr(input.data(), '\n', input.size());
-  std::size_t length = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - input.data()) : input.size();
-  const void* cr = std::memchr(input.data(), '\r', length);
-  if (cr != nullptr) length = static_cast<std::size_t>(static_cast<const char*>(cr) - input.data());
-  if (length == 0) return error_at(input, ParseErrorKind::IsNot);
-  return detail::split(input, length);
+  return token_except(input, line_end);
 }
 
 // One or more characters of `members`, as many as there are; "IsA" when there is none.

@@ -2,6 +2,7 @@
 
 #include <pcre2.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -113,8 +114,11 @@ std::optional<PathGroups> match_path(std::string_view text) {
 
   // The engine refuses a null subject even when it is empty.
   const char* subject = text.data() != nullptr ? text.data() : "";
+  // Nearly every path is ASCII, which is valid UTF-8: the engine's own check, a good part of a
+  // match's cost, is left for the others.
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   const int result = pcre2_match(pattern.code, reinterpret_cast<PCRE2_SPTR>(subject), text.size(),
-                                 0, 0, data, nullptr);
+                                 0, ascii ? PCRE2_NO_UTF_CHECK : 0, data, nullptr);
   // Below zero: no match, text that is not valid UTF-8, or a limit the engine hit. All of them
   // read as "no match".
   if (result <= 0) return std::nullopt;

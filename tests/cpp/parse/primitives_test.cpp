@@ -96,5 +96,29 @@ TEST(Primitives, LiteralNeedingMoreCountsMissingBytes) {
   }
 }
 
+// Spans are scanned sixteen bytes at a time while that many remain, then byte by byte: for every
+// length and every place of the first stop, around both block ends, the span ends at that stop.
+TEST(Primitives, SpansEndAtTheFirstStopWhereverItFalls) {
+  const CharSet sets[] = {white_space, blanks, line_end, CharSet{"\t\r\n}"}, CharSet{" \t\r\n}{"}};
+  for (const CharSet& set : sets) {
+    char member = 0;
+    while (!set.contains(member)) ++member;
+    for (std::size_t size = 0; size <= 40; ++size) {
+      for (std::size_t stop = 0; stop <= size; ++stop) {
+        std::string members(size, member);
+        // Non-members, bytes of multi-byte characters among them.
+        std::string others(size, 'x');
+        for (std::size_t i = 0; i < size; i += 3) others[i] = '\xC3';
+        if (stop < size) {
+          members[stop] = 'x';
+          others[stop] = member;
+        }
+        EXPECT_EQ(detail::span_of(members, set, true), stop) << "inside, size " << size;
+        EXPECT_EQ(detail::span_of(others, set, false), stop) << "outside, size " << size;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace corvane::parse

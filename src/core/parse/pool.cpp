@@ -144,16 +144,31 @@ ParseResult<ParsedPool> parse_pool(std::string_view input) {
   const auto property = [&](std::string_view in) {
     const std::string_view at_key = space_any(in).rest();
     const auto row = [&at_key](std::string_view key, auto parse) { return keyed(at_key, key, parse); };
-    return first_of(
-        in,
-        row("members", [&](std::string_view at) { return store(members_block(at), drafts); }),
-        row("load-balancing-mode", [&](std::string_view at) { return store(kv(at, "load-balancing-mode"), pool.lb_mode); }),
-        row("description", [&](std::string_view at) { return store(kv(at, "description"), pool.description); }),
-        row("min-active-members",
-            [&](std::string_view at) { return store_number(kv(at, "min-active-members"), pool.min_active_members); }),
-        row("partition", [&](std::string_view at) { return store(kv(at, "partition"), pool.partition); }),
-        row("monitor", [&](std::string_view at) { return store(kv(at, "monitor"), pool.monitor); }),
-        skipped);
+    // Only the rows whose key begins with the line's first byte can match, in their order
+    // (see parse_virtual).
+    switch (at_key.empty() ? '\0' : at_key.front()) {
+      case 'd':
+        return first_of(in, row("description", [&](std::string_view at) { return store(kv(at, "description"), pool.description); }),
+                        skipped);
+      case 'l':
+        return first_of(
+            in,
+            row("load-balancing-mode", [&](std::string_view at) { return store(kv(at, "load-balancing-mode"), pool.lb_mode); }),
+            skipped);
+      case 'm':
+        return first_of(
+            in,
+            row("members", [&](std::string_view at) { return store(members_block(at), drafts); }),
+            row("min-active-members",
+                [&](std::string_view at) { return store_number(kv(at, "min-active-members"), pool.min_active_members); }),
+            row("monitor", [&](std::string_view at) { return store(kv(at, "monitor"), pool.monitor); }),
+            skipped);
+      case 'p':
+        return first_of(in, row("partition", [&](std::string_view at) { return store(kv(at, "partition"), pool.partition); }),
+                        skipped);
+      default:
+        return skipped(in);
+    }
   };
   Sequence s{input};
   s(space_any);

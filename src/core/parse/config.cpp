@@ -74,7 +74,8 @@ inline bool opens_with(std::string_view at, std::string_view keyword, bool or_it
 // pool's Incomplete, never in an Error (the last alternative cannot fail), so an alternative that
 // can only fail with Error is not run at all: each stanza parser needs its keyword after white
 // space, the SNAT pool answers Incomplete also on a beginning of its keyword, a word block needs
-// "{" after its word (opens_word_block) and a bracketed list needs "{". That keeps the stanza parsers and their memo set-up off the lines they cannot read.
+// "{" after its word (opens_word_block) and a bracketed list needs "{". That keeps the stanza
+// parsers and their memo set-up off the lines they cannot read.
 // The skipping alternatives all begin with white space, so they start after the white space
 // already read: the same outcomes, without reading it again.
 // A failed item hands nothing to the sink.

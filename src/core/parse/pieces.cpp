@@ -144,14 +144,11 @@ ParseResult<Unit> bracketed_body(const ListOpening& opening, Keep keep, bool kee
                      list_item, keep, close_with_space, keeps_items);
 }
 
+// The key, then the opening a bracketed list has.
 ParseResult<ListOpening> pair_block_opening(std::string_view input, std::string_view key) noexcept {
-  Sequence s{input};
-  s(literal, key);
-  s(space_any);
-  s(literal, "{");
-  auto gap = s(space_any);
-  if (!s.ok()) return s.failure();
-  return {s.rest(), ListOpening{s.rest(), holds_line_end(*gap)}};
+  const auto at_brace = literal(input, key);
+  if (!at_brace.ok()) return at_brace.failure();
+  return bracketed_opening(at_brace.rest());
 }
 
 template <class Keep>

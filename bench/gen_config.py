@@ -4,12 +4,17 @@
 The text mixes the four stanza kinds the parser keeps (partitions, virtual servers, pools, SNAT
 pools) with the many other kinds a real configuration holds and the parser skips (monitors,
 profiles, nodes, persistence, rules with nested braces, system stanzas with nested blocks, data
-groups, comment lines). Skipped text is most of the bytes, as in real files.
+groups, comment lines). Skipped text is most of the bytes, as in real files. Kept stanzas also
+carry blocks the parser skips: one-level metadata and, for a share of them (--nested-share),
+blocks that hold blocks (persistence in virtual servers, metadata entries on pool members and
+pools), each followed by properties the parser must still read. With --nested-share 0 the text is
+the same as the generator wrote before it had nested blocks, for the same seed.
 
 Every kept stanza is written so that the stanza grammar reads all of it; the counts written to
 OUT.counts ("key value" lines) let the benchmark check that the parser found every record.
 
     gen_config.py --size-mb 10 --seed 1 --out build/bench-data/config-10mb.txt
+    gen_config.py --size-mb 10 --seed 1 --nested-share 0 --out build/bench-data/config-10mb-flat.txt
 """
 import argparse
 import random
@@ -55,8 +60,9 @@ class Writer:
 
 
 class Generator:
-    def __init__(self, rng):
+    def __init__(self, rng, nested_share):
         self.rng = rng
+        self.nested_share = nested_share
         self.tenants = ["Common"] + [
             f"{rng.choice(['Retail', 'Payments', 'Intranet', 'Edge', 'Partner', 'Labs'])}_{i}" for i in range(1, 24)
         ]
@@ -107,6 +113,29 @@ class Generator:
         lines.append(f"{indent}}}\n")
         return "".join(lines)
 
+    def nested(self, share):
+        # No draw when nested blocks are off, so that the rest of the text keeps its random draws.
+        return share > 0 and self.rng.random() < share
+
+    def nested_metadata(self, indent):
+        # Entries that are blocks themselves, as management tools write them.
+        lines = [f"{indent}metadata {{\n"]
+        for key in self.rng.sample(["source", "app-id", "owner", "change"], self.rng.randint(1, 2)):
+            lines.append(f"{indent}    {key} {{\n")
+            lines.append(f"{indent}        value {self.words(1, 2).replace(' ', '_')}\n")
+            if self.rng.random() < 0.5:
+                lines.append(f"{indent}        persist true\n")
+            lines.append(f"{indent}    }}\n")
+        lines.append(f"{indent}}}\n")
+        return "".join(lines)
+
+    def persist(self, tenant):
+        r = self.rng
+        profile = r.choice(["/Common/source_addr", "/Common/cookie", f"/{tenant}/sticky_{r.randrange(9)}"])
+        if r.random() < 0.3:
+            return f"    persist {{\n        {profile} {{ default yes }}\n    }}\n"
+        return f"    persist {{\n        {profile} {{\n            default yes\n        }}\n    }}\n"
+
     # ---- the four kept kinds ----------------------------------------------------------------
 
     def partition(self, name, w):
@@ -146,6 +175,10 @@ class Generator:
             lines.append(f"    partition {t}\n")
         if r.random() < 0.2:
             lines.append(f"    warmup-seconds {r.choice([10, 30, 120])}\n")
+        if self.nested(self.nested_share / 2):
+            # Before the members block or right after it, so that properties follow either way.
+            place = r.choice([1, lines.index("    }\n", 1) + 1])
+            lines.insert(place, self.nested_metadata("    "))
         lines.append("}\n")
         w.counts["pools"] += 1
         w.counts["members"] += members
@@ -176,10 +209,12 @@ class Generator:
             f"            state {r.choice(['up', 'down'])}\n",
             "            weight-hint 1\n",
         ]
-        body += "".join(line for line in optional if r.random() < 0.5)
+        body = [body] + [line for line in optional if r.random() < 0.5]
         if r.random() < 0.1:
-            body += self.metadata("            ")
-        return head + body + "        }\n"
+            body.append(self.metadata("            "))
+        if self.nested(self.nested_share):
+            body.insert(r.randrange(len(body)), self.nested_metadata("            "))
+        return head + "".join(body) + "        }\n"
 
     def snatpool(self, w):
         r = self.rng
@@ -279,6 +314,8 @@ class Generator:
         ]
         props += [line for line in skipped if r.random() < 0.4]
         r.shuffle(props)
+        if self.nested(self.nested_share):
+            props.insert(r.randrange(len(props)), self.persist(t))
         w.counts["virtual_servers"] += 1
         w.emit(f"ltm virtual {name} {{\n" + "".join(props) + "}\n", kept=True)
 
@@ -410,11 +447,14 @@ class Generator:
 # The share of stanzas that are kept (pools, virtual servers and SNAT pools, 3:3:1); the rest are
 # skipped kinds. The default gives the parser benchmarks a file where most bytes are skipped.
 DEFAULT_KEPT_SHARE = 0.14
+# The share of virtual servers and of pool members that carry a nested block (of pools, half of
+# it): persistence and tool-written metadata are common in real files.
+DEFAULT_NESTED_SHARE = 0.3
 
 
-def generate(size_bytes, seed, out, kept_share=DEFAULT_KEPT_SHARE):
+def generate(size_bytes, seed, out, kept_share=DEFAULT_KEPT_SHARE, nested_share=DEFAULT_NESTED_SHARE):
     rng = random.Random(seed)
-    gen = Generator(rng)
+    gen = Generator(rng, nested_share)
     w = Writer(out)
     w.emit(f"# generated configuration, seed {seed}\n", kept=False)
     for tenant in gen.tenants:
@@ -445,16 +485,22 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--kept-share", type=float, default=DEFAULT_KEPT_SHARE,
                         help=f"share of stanzas that are kept kinds, above 0 and at most 1 (default {DEFAULT_KEPT_SHARE})")
+    parser.add_argument("--nested-share", type=float, default=DEFAULT_NESTED_SHARE,
+                        help="share of virtual servers and of pool members that carry a nested block, from 0 to 1; "
+                             f"0 writes none (default {DEFAULT_NESTED_SHARE})")
     args = parser.parse_args()
     if not 0 < args.kept_share <= 1:
         parser.error("--kept-share must be above 0 and at most 1")
+    if not 0 <= args.nested_share <= 1:
+        parser.error("--nested-share must be from 0 to 1")
     with open(args.out, "wb") as out:
-        w = generate(int(args.size_mb * MB), args.seed, out, args.kept_share)
+        w = generate(int(args.size_mb * MB), args.seed, out, args.kept_share, args.nested_share)
     with open(args.out + ".counts", "w", encoding="utf-8") as counts:
         for key, value in w.counts.items():
             counts.write(f"{key} {value}\n")
         counts.write(f"seed {args.seed}\n")
         counts.write(f"kept_share {args.kept_share:g}\n")
+        counts.write(f"nested_share {args.nested_share:g}\n")
         counts.write(f"bytes {w.size}\n")
         counts.write(f"skipped_bytes {w.skipped_bytes}\n")
     share = 100.0 * w.skipped_bytes / max(w.size, 1)

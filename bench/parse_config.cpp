@@ -2,16 +2,19 @@
 //
 //   bench_parse_config DATA_DIR
 //
-// Part 1 reads DATA_DIR/config-{1,10,100}mb.txt (written by bench/gen_config.py, with the record
-// counts the generator wrote beside each file in .counts), parses each several times and reports
-// the median throughput, the records found against the records generated, and the ratio of time
-// between the 100 MB and the 10 MB inputs. Part 2 builds adversarial inputs in memory, each at a
-// full and a tenth size, and reports the ratio of their times: a linear parser shows about 10.
-// MB means 1,000,000 bytes. Exits 1 when the records found differ from the records generated.
+// Part 1 reads DATA_DIR/config-{1,10,100}mb.txt, the generator's default mix with nested blocks
+// in a share of the kept stanzas, and DATA_DIR/config-{1,10,100}mb-flat.txt, the same mix without
+// them (written by bench/gen_config.py, with the record counts the generator wrote beside each file
+// in .counts). It parses each several times and reports the median throughput, the records found
+// against the records generated, and the ratio of time between the 100 MB and the 10 MB inputs.
+// Part 2 builds adversarial inputs in memory, each at a full size and an eighth of it, and reports
+// the ratio of their times: a linear parser shows about 8. Times are the processor time of this
+// process, as the machine may be shared. MB means 1,000,000 bytes. Exits 1 when the records found
+// differ from the records generated.
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -25,7 +28,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr double mb = 1e6;
 
 // What one parse found; compared with the generator's counts.
@@ -68,9 +70,8 @@ struct Timing {
   Found found;
 };
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+// Processor time: wall-clock time would count the work of other processes on a shared machine.
+double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // One untimed warm-up parse (the first parses of a process run slower while caches, pages and the
 // clock speed settle), then the median and the best of at least `runs` parses, more while they add
@@ -80,18 +81,18 @@ double seconds_since(Clock::time_point start) {
 Timing time_parse(std::string_view text, int runs, double min_total, double single_run_limit) {
   constexpr int max_runs = 101;
   Timing timing;
-  const auto warm_up = Clock::now();
+  const double warm_up = cpu_seconds();
   timing.found = parse_once(text);
-  const double first = seconds_since(warm_up);
+  const double first = cpu_seconds() - warm_up;
   std::vector<double> seconds;
   if (first > single_run_limit) {
     seconds.push_back(first);
   } else {
     double total = 0;
     for (int i = 0; i < max_runs && (i < runs || total < min_total); ++i) {
-      const auto start = Clock::now();
+      const double start = cpu_seconds();
       timing.found = parse_once(text);
-      seconds.push_back(seconds_since(start));
+      seconds.push_back(cpu_seconds() - start);
       total += seconds.back();
     }
   }
@@ -127,8 +128,9 @@ const char* const record_keys[] = {"partitions", "virtual_servers", "profiles", 
 
 // ---- part 1: generated configurations ----------------------------------------------------------
 
-bool realistic(const std::string& data_dir) {
-  std::printf("Realistic configuration (bench/gen_config.py), median and best of 5 parses\n");
+// `suffix` picks the mix: the files are config-<size>mb<suffix>.txt.
+bool realistic(const std::string& data_dir, const std::string& suffix, const char* mix) {
+  std::printf("Realistic configuration (bench/gen_config.py), %s; median and best of 5 parses\n", mix);
   std::printf("%-7s %11s %10s %8s %8s %8s  %s\n", "size", "bytes", "median ms", "MB/s", "best ms", "MB/s",
               "records found / generated");
   bool all_match = true;
@@ -136,7 +138,7 @@ bool realistic(const std::string& data_dir) {
   std::map<int, double> megabytes;
   for (const int size : {1, 10, 100}) {
     const std::string label = std::to_string(size) + " MB";
-    const std::string path = data_dir + "/config-" + std::to_string(size) + "mb.txt";
+    const std::string path = data_dir + "/config-" + std::to_string(size) + "mb" + suffix + ".txt";
     std::string text;
     if (!read_file(path, text)) {
       std::printf("%-7s missing %s (bench/run-all.sh writes it)\n", label.c_str(), path.c_str());
@@ -173,6 +175,7 @@ bool realistic(const std::string& data_dir) {
     std::printf("slowest median throughput %.1f MB/s; target at least 300 MB/s: %s\n", slowest,
                 slowest >= 300.0 ? "met" : "NOT met");
   }
+  std::printf("\n");
   return all_match;
 }
 
@@ -217,19 +220,46 @@ std::string long_virtual(std::size_t bytes) {
   return text + "}\n";
 }
 
+// `depth` blocks opened one inside another, then all their closings, one a line.
+std::string nested_blocks(std::size_t depth, std::string_view indent) {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) (text += indent) += "a {\n";
+  for (std::size_t i = 0; i < depth; ++i) (text += indent) += "}\n";
+  return text;
+}
+
+// One virtual server whose skipped block nests `depth` deep; a property follows it.
+std::string deep_virtual(std::size_t depth) {
+  return "ltm virtual /Common/deep_vs {\n    persist {\n" + nested_blocks(depth, "        ") +
+         "    }\n    destination /Common/10.0.0.1:80\n}\n";
+}
+
+// One pool member whose skipped block nests `depth` deep; a property follows it.
+std::string deep_member(std::size_t depth) {
+  return "ltm pool /Common/deep_pool {\n    members {\n        /Common/10.0.0.1:80 {\n            metadata {\n" +
+         nested_blocks(depth, "                ") + "            }\n            address 10.0.0.1\n        }\n    }\n}\n";
+}
+
+// One virtual server with a line of "a { b { ..." `bytes` long that never closes.
+std::string open_line_virtual(std::size_t bytes) {
+  std::string text = "ltm virtual /Common/line_vs {\n    ";
+  while (text.size() < bytes) text += "a { b { ";
+  return text + "\n";
+}
+
 struct Shape {
   const char* name;
   std::function<std::string(std::size_t)> build;  // argument: the shape's size unit
-  std::size_t full;                               // units at full size; a tenth for the small one
+  std::size_t full;                               // units at full size; an eighth for the small one
 };
 
 void adversarial() {
-  // A tenth-size run slower than this means the full size would take minutes (a hundredfold for a
-  // quadratic parse): it is reported instead of run.
+  // An eighth-size run slower than this means the full size would take a minute (64 times as long
+  // for a quadratic parse): it is reported instead of run.
   constexpr double full_size_limit = 1.0;
-  std::printf("\nAdversarial inputs, full size and a tenth of it (median of at least 5 parses; ratio of the medians\n"
-              "and of the best times); linear time shows a ratio of about 10\n");
-  std::printf("%-44s %10s %10s %9s %9s %6s %6s  %s\n", "shape", "bytes", "median ms", "tenth", "median ms", "ratio",
+  std::printf("Adversarial inputs, full size and an eighth of it (median of at least 5 parses; ratio of the medians\n"
+              "and of the best times); linear time shows a ratio of about 8\n");
+  std::printf("%-48s %10s %10s %9s %9s %6s %6s  %s\n", "shape", "bytes", "median ms", "eighth", "median ms", "ratio",
               "best", "found (full size)");
   const Shape shapes[] = {
       {"a 10 MB single line", single_line, 10'000'000},
@@ -239,15 +269,23 @@ void adversarial() {
       {"100,000 lines of \"{\"", [](std::size_t n) { return repeat_line("{\n", n); }, 100'000},
       {"one pool stanza 10 MB long (members)", long_pool, 10'000'000},
       {"one virtual stanza 10 MB long (properties)", long_virtual, 10'000'000},
+      {"100,000 x \"ltm virtual v {\", \"metadata {\", \"a {\"",
+       [](std::size_t n) { return repeat_line("ltm virtual v {\n    metadata {\n        a {\n", n); }, 100'000},
+      {"100,000 x pool, member, \"metadata {\", \"a {\"",
+       [](std::size_t n) { return repeat_line("ltm pool p {\n    members {\n        m {\n            metadata {\n                a {\n", n); },
+       100'000},
+      {"virtual: a block 100,000 blocks deep, property", deep_virtual, 100'000},
+      {"member: a block 100,000 blocks deep, property", deep_member, 100'000},
+      {"virtual: a 10 MB line of \"a { b {\", unclosed", open_line_virtual, 10'000'000},
   };
   for (const auto& shape : shapes) {
-    const std::string tenth_text = shape.build(shape.full / 10);
-    const Timing tenth = time_parse(tenth_text, 5, 0.25, 0.5);
+    const std::string eighth_text = shape.build(shape.full / 8);
+    const Timing eighth = time_parse(eighth_text, 5, 0.25, 0.5);
     const std::string full_text = shape.build(shape.full);
-    if (tenth.median_seconds >= full_size_limit) {
-      std::printf("%-44s %10zu %10s %9zu %9.1f %6s %6s  full size not run: the tenth took %.1f s\n", shape.name,
-                  full_text.size(), "-", tenth_text.size(), tenth.median_seconds * 1e3, "-", "-",
-                  tenth.median_seconds);
+    if (eighth.median_seconds >= full_size_limit) {
+      std::printf("%-48s %10zu %10s %9zu %9.1f %6s %6s  full size not run: the eighth took %.1f s\n", shape.name,
+                  full_text.size(), "-", eighth_text.size(), eighth.median_seconds * 1e3, "-", "-",
+                  eighth.median_seconds);
       continue;
     }
     const Timing full = time_parse(full_text, 5, 0.25, 0.5);
@@ -259,9 +297,9 @@ void adversarial() {
             << count_of(full.found.counts, "pools") << ", members " << count_of(full.found.counts, "members")
             << ", unparsed tail " << full.found.rest;
     }
-    std::printf("%-44s %10zu %10.1f %9zu %9.1f %6.1f %6.1f  %s\n", shape.name, full_text.size(),
-                full.median_seconds * 1e3, tenth_text.size(), tenth.median_seconds * 1e3,
-                full.median_seconds / tenth.median_seconds, full.best_seconds / tenth.best_seconds,
+    std::printf("%-48s %10zu %10.1f %9zu %9.1f %6.1f %6.1f  %s\n", shape.name, full_text.size(),
+                full.median_seconds * 1e3, eighth_text.size(), eighth.median_seconds * 1e3,
+                full.median_seconds / eighth.median_seconds, full.best_seconds / eighth.best_seconds,
                 found.str().c_str());
   }
 }
@@ -273,7 +311,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s DATA_DIR\n", argv[0]);
     return 2;
   }
-  const bool counts_match = realistic(argv[1]);
+  const bool nested_match = realistic(argv[1], "", "default mix, with nested blocks");
+  const bool flat_match = realistic(argv[1], "-flat", "mix without nested blocks (--nested-share 0)");
   adversarial();
-  return counts_match ? 0 : 1;
+  return nested_match && flat_match ? 0 : 1;
 }

@@ -5,13 +5,16 @@
   reading the four list attributes once, against LTM(text)           target: no slower
   peak memory of LTM(text)       against the size of the text        target: under 4 times
 
-    python bench/ltm_formats.py [DATA_DIR] [--size-mb 50] [--kept-share 0.4] [--generator bench/gen_config.py]
+    python bench/ltm_formats.py [DATA_DIR] [--size-mb 50] [--kept-share 0.4] [--nested-share S]
+                                [--generator bench/gen_config.py]
 
 The targets are set for a configuration about twice the size of its JSON that holds many stanzas
 to skip: by default 40% of the generated stanzas are kept kinds and 60% skipped ones, about a
 quarter of the bytes. The script prints the size ratio it got; `--kept-share 0.14` gives the
-parser benchmarks' mix, where most bytes are skipped. The text is written by the configuration
-generator into DATA_DIR (build/bench-data by default) and reused while the generator is unchanged. Times are the best of several calls with the
+parser benchmarks' mix, where most bytes are skipped. The share of kept stanzas carrying nested
+blocks is the generator's own default unless `--nested-share` is given (0 gives the mix without
+them). The text is written by the configuration generator into DATA_DIR (build/bench-data by
+default) and reused while the generator is unchanged. Times are the best of several calls with the
 collector paused, as timeit measures, in CPU time of this process, so that other work on a shared
 machine does not count. Memory is resident memory, since the extension allocates
 outside the interpreter's tracing: the peak of a child process that only builds the LTM from the
@@ -57,13 +60,16 @@ print(peak, int(own_peak))
 """
 
 
-def generated_config(data_dir, size_mb, kept_share, generator):
-    out = data_dir / f"config-{size_mb:g}mb-kept{kept_share:g}.txt"
+def generated_config(data_dir, size_mb, kept_share, nested_share, generator):
+    # The option is passed only when given, so that a generator without it can still be used.
+    nested = [] if nested_share is None else ["--nested-share", str(nested_share)]
+    suffix = "" if nested_share is None else f"-nested{nested_share:g}"
+    out = data_dir / f"config-{size_mb:g}mb-kept{kept_share:g}{suffix}.txt"
     counts = Path(f"{out}.counts")
     if not counts.exists() or generator.stat().st_mtime > counts.stat().st_mtime:
         data_dir.mkdir(parents=True, exist_ok=True)
         subprocess.run([sys.executable, str(generator), "--size-mb", str(size_mb), "--seed", "1",
-                        "--kept-share", str(kept_share), "--out", str(out)], check=True)
+                        "--kept-share", str(kept_share), *nested, "--out", str(out)], check=True)
     expected = dict(line.split() for line in counts.read_text().splitlines())
     return out, expected
 
@@ -80,17 +86,20 @@ def main():
     parser.add_argument("data_dir", nargs="?", type=Path, default=HERE.parent / "build" / "bench-data")
     parser.add_argument("--size-mb", type=float, default=50)
     parser.add_argument("--kept-share", type=float, default=0.4)
+    parser.add_argument("--nested-share", type=float, default=None)
     parser.add_argument("--generator", type=Path, default=HERE / "gen_config.py")
     args = parser.parse_args()
 
-    path, expected = generated_config(args.data_dir, args.size_mb, args.kept_share, args.generator)
+    path, expected = generated_config(args.data_dir, args.size_mb, args.kept_share, args.nested_share,
+                                      args.generator)
     text = path.read_text(encoding="utf-8")
     text_mb = len(text.encode("utf-8")) / 1e6
 
     ltm = corvane.LTM(text)
     found = {"partitions": len(ltm.partitions), "virtual_servers": len(ltm.virtual_servers),
              "pools": len(ltm.pools), "snat_pools": len(ltm.snat_pools)}
-    print(f"{path.name}: {text_mb:.1f} MB of text; "
+    nested = f"nested share {expected['nested_share']}; " if "nested_share" in expected else ""
+    print(f"{path.name}: {text_mb:.1f} MB of text; {nested}"
           + ", ".join(f"{key} {value:,}" for key, value in found.items()))
     missed = {key: (value, int(expected[key])) for key, value in found.items() if value != int(expected[key])}
     if missed:

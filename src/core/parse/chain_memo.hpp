@@ -11,13 +11,11 @@
 // That turns the quadratic retries of unclosed blocks (every skipped line of a document tries a
 // block that scans to the end of the text) into linear work.
 //
-// The memory lives for one top-level parse: a MemoScope at each entry point installs it for the
-// text being parsed, and only inputs ending where that text ends (every rest of it does) use it.
+// The memory lives for one top-level parse, in its ParseContext.
 #include <optional>
 #include <string_view>
 
 #include "core/parse/outcome.hpp"
-#include "core/parse/run_memo.hpp"
 
 namespace corvane::parse {
 
@@ -36,37 +34,6 @@ class ChainMemo {
   const char* start_ = nullptr;
   const char* reach_ = nullptr;
   std::optional<ParseResult<Unit>> outcome_;
-};
-
-struct ChainMemos {
-  ChainMemo line_lists;  // word_block bodies
-  ChainMemo items;       // bracketed_list bodies
-  ChainMemo pairs;       // pair_block bodies
-  RunMemo virtual_properties;
-  RunMemo pool_properties;
-  RunMemo members;
-  RunMemo member_properties;
-};
-
-// The memos for `input` when a scope for the text it is a rest of is active, else nullptr.
-ChainMemos* active_memos(std::string_view input) noexcept;
-
-// Installs fresh memos for `text` on this thread for the scope's lifetime, unless memos for a
-// text ending at the same place are already active (a stanza parser called by the document
-// parser shares the document's memos).
-class MemoScope {
- public:
-  explicit MemoScope(std::string_view text) noexcept;
-  ~MemoScope();
-  MemoScope(const MemoScope&) = delete;
-  MemoScope& operator=(const MemoScope&) = delete;
-
- private:
-  ChainMemos memos_;
-  const char* end_;
-  ChainMemos* saved_memos_;
-  const char* saved_end_;
-  bool installed_;
 };
 
 }  // namespace corvane::parse

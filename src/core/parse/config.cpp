@@ -1,10 +1,11 @@
 #include "core/parse/config.hpp"
 
+#include <array>
 #include <utility>
 #include <vector>
 
-#include "core/parse/chain_memo.hpp"
 #include "core/parse/combinators.hpp"
+#include "core/parse/parse_context.hpp"
 #include "core/parse/pieces.hpp"
 #include "core/parse/primitives.hpp"
 #include "core/parse/stanza_support.hpp"
@@ -69,35 +70,58 @@ inline bool opens_with(std::string_view at, std::string_view keyword, bool or_it
   return at.starts_with(keyword) || (or_its_beginning && at.size() < keyword.size() && keyword.starts_with(at));
 }
 
-// The item's alternatives in their order, as first_of would try them: the first outcome that is
-// not an Error, else the last alternative's. Every item attempt ends in success or in the SNAT
+// The stanza kinds a document keeps, in the order its items try them.
+struct KeptKind {
+  std::string_view keyword;  // each stanza parser needs it after white space
+  // The SNAT pool parser also answers (Incomplete) on a proper beginning of its keyword.
+  bool answers_on_its_beginning;
+  ParseResult<Unit> (*parse)(std::string_view input, ParseContext& context, StanzaSink& sink);
+
+  bool may_answer(std::string_view at) const noexcept { return opens_with(at, keyword, answers_on_its_beginning); }
+};
+
+constexpr std::array<KeptKind, 4> kept_kinds{{
+    {"ltm virtual", false,
+     [](std::string_view in, ParseContext& c, StanzaSink& sink) { return kept(parse_virtual(in, c), sink, &StanzaSink::virtual_server); }},
+    {"ltm pool", false,
+     [](std::string_view in, ParseContext& c, StanzaSink& sink) { return kept(parse_pool(in, c), sink, &StanzaSink::pool); }},
+    {"ltm snatpool", true,
+     [](std::string_view in, ParseContext& c, StanzaSink& sink) { return kept(parse_snatpool(in, c), sink, &StanzaSink::snat_pool); }},
+    {"auth partition", false,
+     [](std::string_view in, ParseContext& c, StanzaSink& sink) { return kept(parse_partition(in, c), sink, &StanzaSink::partition); }},
+}};
+
+// An item read literally: every alternative in its order, as first_of tries them.
+ParseResult<Unit> literal_item(std::string_view input, ParseContext& context, StanzaSink& sink) {
+  for (const KeptKind& kind : kept_kinds) {
+    if (auto r = kind.parse(input, context, sink); !r.is_error()) return r;
+  }
+  if (auto r = skip_word_block(input, &context); !r.is_error()) return r;
+  if (auto r = skip_bracketed_list(input, &context); !r.is_error()) return r;
+  if (auto r = rest_of_line(input); !r.is_error()) return r;
+  return discard(space_any(input));
+}
+
+// An item with the same outcome as literal_item. Every item attempt ends in success or in the SNAT
 // pool's Incomplete, never in an Error (the last alternative cannot fail), so an alternative that
 // can only fail with Error is not run at all: each stanza parser needs its keyword after white
 // space, the SNAT pool answers Incomplete also on a beginning of its keyword, a word block needs
 // "{" after its word (opens_word_block) and a bracketed list needs "{". That keeps the stanza
-// parsers and their memo set-up off the lines they cannot read.
+// parsers off the lines they cannot read.
 // The skipping alternatives all begin with white space, so they start after the white space
 // already read: the same outcomes, without reading it again.
 // A failed item hands nothing to the sink.
-ParseResult<Unit> item(std::string_view input, StanzaSink& sink) {
+ParseResult<Unit> item(std::string_view input, ParseContext& context, StanzaSink& sink) {
   const std::string_view at = space_any(input).rest();
-  if (opens_with(at, "ltm virtual")) {
-    if (auto r = kept(parse_virtual(input), sink, &StanzaSink::virtual_server); !r.is_error()) return r;
-  }
-  if (opens_with(at, "ltm pool")) {
-    if (auto r = kept(parse_pool(input), sink, &StanzaSink::pool); !r.is_error()) return r;
-  }
-  if (opens_with(at, "ltm snatpool", true)) {
-    if (auto r = kept(parse_snatpool(input), sink, &StanzaSink::snat_pool); !r.is_error()) return r;
-  }
-  if (opens_with(at, "auth partition")) {
-    if (auto r = kept(parse_partition(input), sink, &StanzaSink::partition); !r.is_error()) return r;
+  for (const KeptKind& kind : kept_kinds) {
+    if (!kind.may_answer(at)) continue;
+    if (auto r = kind.parse(input, context, sink); !r.is_error()) return r;
   }
   if (opens_word_block(at)) {
-    if (auto r = skip_word_block(at); !r.is_error()) return r;
+    if (auto r = skip_word_block(at, &context); !r.is_error()) return r;
   }
   if (opens_with(at, "{")) {
-    if (auto r = skip_bracketed_list(at); !r.is_error()) return r;
+    if (auto r = skip_bracketed_list(at, &context); !r.is_error()) return r;
   }
   if (auto r = rest_of_line(at); !r.is_error()) return r;
   return discard(space_any(input));
@@ -109,25 +133,23 @@ ParseResult<Unit> item(std::string_view input, StanzaSink& sink) {
 std::string_view skip_plain_lines(std::string_view input) noexcept {
   for (;;) {
     const std::string_view at = space_any(input).rest();
-    if (at.empty() || at.front() == '{' || opens_word_block(at) || opens_with(at, "ltm virtual") ||
-        opens_with(at, "ltm pool") || opens_with(at, "ltm snatpool", true) || opens_with(at, "auth partition")) {
-      return input;
+    if (at.empty() || at.front() == '{' || opens_word_block(at)) return input;
+    for (const KeptKind& kind : kept_kinds) {
+      if (kind.may_answer(at)) return input;
     }
     input = rest_of_line_text(at).rest();
   }
 }
 
-}  // namespace
-
-ParseResult<Unit> parse_config(std::string_view text, StanzaSink& sink) {
-  MemoScope memos(text);
+ParseResult<Unit> parse_document(std::string_view text, StanzaSink& sink, Reading reading) {
+  ParseContext context(text, reading);
   PartitionWatch watch(sink);
   std::string_view rest = space_any(text).rest();
   // The document's repetition: like repeat0, but Incomplete (the end of the text, as the SNAT pool
   // keyword reports it) ends it too.
   for (;;) {
-    rest = skip_plain_lines(rest);
-    auto next = item(rest, watch);
+    if (!context.literal()) rest = skip_plain_lines(rest);
+    auto next = context.literal() ? literal_item(rest, context, watch) : item(rest, context, watch);
     if (!next.ok()) {
       if (next.failure().variant == ParseFailure::Variant::Failure) return next.failure();
       break;
@@ -140,12 +162,22 @@ ParseResult<Unit> parse_config(std::string_view text, StanzaSink& sink) {
   return {rest, Unit{}};
 }
 
-ParseResult<ParsedConfig> parse_config(std::string_view text) {
+ParseResult<ParsedConfig> collect(std::string_view text, Reading reading) {
   ParsedConfig config;
   CollectingSink sink(config);
-  auto outcome = parse_config(text, sink);
+  auto outcome = parse_document(text, sink, reading);
   if (!outcome.ok()) return outcome.failure();
   return {outcome.rest(), std::move(config)};
 }
+
+}  // namespace
+
+ParseResult<Unit> parse_config(std::string_view text, StanzaSink& sink) {
+  return parse_document(text, sink, Reading::optimised);
+}
+
+ParseResult<ParsedConfig> parse_config(std::string_view text) { return collect(text, Reading::optimised); }
+
+ParseResult<ParsedConfig> parse_config_literally(std::string_view text) { return collect(text, Reading::literal); }
 
 }  // namespace corvane::parse

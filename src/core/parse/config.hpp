@@ -40,4 +40,9 @@ ParseResult<ParsedConfig> parse_config(std::string_view text);
 // when no partition has that name. Should the parse fail, the stanzas already handed on stay.
 ParseResult<Unit> parse_config(std::string_view text, StanzaSink& sink);
 
+// The same outcome with the grammar read literally: every alternative in its order at every
+// place, nothing remembered between attempts, nested blocks found by counting braces. The
+// reference the shortcuts of parse_config are checked against; quadratic on some texts.
+ParseResult<ParsedConfig> parse_config_literally(std::string_view text);
+
 }  // namespace corvane::parse

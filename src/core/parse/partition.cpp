@@ -1,6 +1,6 @@
 #include "core/parse/partition.hpp"
 
-#include "core/parse/chain_memo.hpp"
+#include "core/parse/parse_context.hpp"
 #include "core/parse/combinators.hpp"
 #include "core/parse/pieces.hpp"
 #include "core/parse/primitives.hpp"
@@ -15,7 +15,12 @@ constexpr CharSet name_stop{" \t\r\n{"};
 }  // namespace
 
 ParseResult<ParsedPartition> parse_partition(std::string_view input) {
-  MemoScope memos(input);
+  ParseContext context(input);
+  return parse_partition(input, context);
+}
+
+// The partition stanza holds no list and no block: the context has nothing to offer it.
+ParseResult<ParsedPartition> parse_partition(std::string_view input, ParseContext&) {
   ParsedPartition record;
   const auto property = [&record](std::string_view in) {
     return first_of(

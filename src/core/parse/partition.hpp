@@ -13,7 +13,11 @@ struct ParsedPartition {
   std::uint16_t rd = 0;          // the last "default-route-domain" value
 };
 
+class ParseContext;
+
 // One stanza; the rest begins after the white space that follows its closing brace.
 ParseResult<ParsedPartition> parse_partition(std::string_view input);
+// The same within a larger parse: `input` is a rest of the context's text.
+ParseResult<ParsedPartition> parse_partition(std::string_view input, ParseContext& context);
 
 }  // namespace corvane::parse

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "core/parse/chain_memo.hpp"
 #include "core/parse/combinators.hpp"
 #include "core/parse/primitives.hpp"
 
@@ -29,16 +28,6 @@ ParseResult<Pair> pair(std::string_view input) noexcept {
   auto value = s(token_except, token_stop);
   if (!s.ok()) return s.failure();
   return {s.rest(), Pair{*key, *value}};
-}
-
-// The closing of a bracketed list: white space, "}", white space.
-ParseResult<Unit> close_with_space(std::string_view input) noexcept {
-  Sequence s{input};
-  s(space_any);
-  s(literal, "}");
-  s(space_any);
-  if (!s.ok()) return s.failure();
-  return {s.rest(), Unit{}};
 }
 
 // The closing of a word block or pair block: white space, "}", nothing after.
@@ -95,9 +84,8 @@ ParseResult<Unit> closed_list(ChainMemo* memo, std::string_view body, bool after
   return *outcome;
 }
 
-ChainMemo* memo_of(ChainMemo ChainMemos::*which, std::string_view input) noexcept {
-  ChainMemos* memos = active_memos(input);
-  return memos != nullptr ? &(memos->*which) : nullptr;
+ChainMemo* memo_of(ParseContext* context, ChainMemo ChainMemos::*which, std::string_view input) noexcept {
+  return context != nullptr ? context->memo(which, input) : nullptr;
 }
 
 // The header of a word block up to the white space after "{": the word and the body's start.
@@ -119,8 +107,8 @@ ParseResult<BlockOpening> word_block_opening(std::string_view input) noexcept {
 }
 
 template <class Keep>
-ParseResult<Unit> word_block_body(const BlockOpening& opening, Keep keep, bool keeps_items) {
-  return closed_list(memo_of(&ChainMemos::line_lists, opening.body), opening.body, opening.after_line_end, false,
+ParseResult<Unit> word_block_body(ParseContext* context, const BlockOpening& opening, Keep keep, bool keeps_items) {
+  return closed_list(memo_of(context, &ChainMemos::line_lists, opening.body), opening.body, opening.after_line_end, false,
                      line_item, keep, close_tight, keeps_items);
 }
 
@@ -139,9 +127,9 @@ ParseResult<ListOpening> bracketed_opening(std::string_view input) noexcept {
 }
 
 template <class Keep>
-ParseResult<Unit> bracketed_body(const ListOpening& opening, Keep keep, bool keeps_items) {
-  return closed_list(memo_of(&ChainMemos::items, opening.body), opening.body, opening.after_line_end, false,
-                     list_item, keep, close_with_space, keeps_items);
+ParseResult<Unit> bracketed_body(ParseContext* context, const ListOpening& opening, Keep keep, bool keeps_items) {
+  return closed_list(memo_of(context, &ChainMemos::items, opening.body), opening.body, opening.after_line_end, false,
+                     list_item, keep, close_block, keeps_items);
 }
 
 // The key, then the opening a bracketed list has.
@@ -152,12 +140,38 @@ ParseResult<ListOpening> pair_block_opening(std::string_view input, std::string_
 }
 
 template <class Keep>
-ParseResult<Unit> pair_block_body(const ListOpening& opening, Keep keep, bool keeps_items) {
-  return closed_list(memo_of(&ChainMemos::pairs, opening.body), opening.body, opening.after_line_end, true, pair,
+ParseResult<Unit> pair_block_body(ParseContext* context, const ListOpening& opening, Keep keep, bool keeps_items) {
+  return closed_list(memo_of(context, &ChainMemos::pairs, opening.body), opening.body, opening.after_line_end, true, pair,
                      keep, close_tight, keeps_items);
 }
 
+constexpr CharSet nested_word_stop{" \t\r\n{}"};
+
 }  // namespace
+
+ParseResult<Unit> close_block(std::string_view input) noexcept {
+  Sequence s{input};
+  s(space_any);
+  s(literal, "}");
+  s(space_any);
+  if (!s.ok()) return s.failure();
+  return {s.rest(), Unit{}};
+}
+
+ParseResult<Unit> skip_nested_block(std::string_view input, std::span<const std::string_view> known_keys,
+                                    ParseContext* context) {
+  const auto word = token_except(space_any(input).rest(), nested_word_stop);
+  if (!word.ok()) return word.failure();
+  for (std::string_view key : known_keys) {
+    if (word.value() == key) return error_at(word.value(), ParseErrorKind::Tag);
+  }
+  const auto brace = literal(space_any(word.rest()).rest(), "{");
+  if (!brace.ok()) return brace.failure();
+  const std::string_view at_brace = space_any(word.rest()).rest();
+  const auto end = context != nullptr ? context->nested_block_end(at_brace) : scan_nested_block_end(at_brace);
+  if (!end) return error_at(at_brace, ParseErrorKind::Tag);
+  return {at_brace.substr(*end + 1), Unit{}};
+}
 
 ParseResult<std::string_view> key_value_line(std::string_view input, std::string_view key) noexcept {
   Sequence s{input};
@@ -182,20 +196,20 @@ ParseResult<std::vector<std::string_view>> line_list(std::string_view input) {
   return separated(input, space_any, line_item);
 }
 
-ParseResult<WordBlock> word_block(std::string_view input) {
+ParseResult<WordBlock> word_block(std::string_view input, ParseContext* context) {
   auto opening = word_block_opening(input);
   if (!opening.ok()) return opening.failure();
   WordBlock block{opening.value().word, {}};
   auto body = word_block_body(
-      opening.value(), [&block](std::string_view line) { block.lines.push_back(line); }, true);
+      context, opening.value(), [&block](std::string_view line) { block.lines.push_back(line); }, true);
   if (!body.ok()) return body.failure();
   return {body.rest(), std::move(block)};
 }
 
-ParseResult<Unit> skip_word_block(std::string_view input) {
+ParseResult<Unit> skip_word_block(std::string_view input, ParseContext* context) {
   auto opening = word_block_opening(input);
   if (!opening.ok()) return opening.failure();
-  return word_block_body(opening.value(), [](std::string_view) {}, false);
+  return word_block_body(context, opening.value(), [](std::string_view) {}, false);
 }
 
 ParseResult<std::string_view> list_item(std::string_view input) noexcept {
@@ -211,35 +225,35 @@ ParseResult<std::string_view> list_item(std::string_view input) noexcept {
   return first_of(input, quoted_text, bare_token);
 }
 
-ParseResult<std::vector<std::string_view>> bracketed_list(std::string_view input) {
+ParseResult<std::vector<std::string_view>> bracketed_list(std::string_view input, ParseContext* context) {
   auto opening = bracketed_opening(input);
   if (!opening.ok()) return opening.failure();
   std::vector<std::string_view> items;
   auto body = bracketed_body(
-      opening.value(), [&items](std::string_view item) { items.push_back(item); }, true);
+      context, opening.value(), [&items](std::string_view item) { items.push_back(item); }, true);
   if (!body.ok()) return body.failure();
   return {body.rest(), std::move(items)};
 }
 
-ParseResult<Unit> skip_bracketed_list(std::string_view input) {
+ParseResult<Unit> skip_bracketed_list(std::string_view input, ParseContext* context) {
   auto opening = bracketed_opening(input);
   if (!opening.ok()) return opening.failure();
-  return bracketed_body(opening.value(), [](std::string_view) {}, false);
+  return bracketed_body(context, opening.value(), [](std::string_view) {}, false);
 }
 
-ParseResult<std::vector<Pair>> pair_block(std::string_view input, std::string_view key) {
+ParseResult<std::vector<Pair>> pair_block(std::string_view input, std::string_view key, ParseContext* context) {
   auto opening = pair_block_opening(input, key);
   if (!opening.ok()) return opening.failure();
   std::vector<Pair> pairs;
-  auto body = pair_block_body(opening.value(), [&pairs](Pair p) { pairs.push_back(p); }, true);
+  auto body = pair_block_body(context, opening.value(), [&pairs](Pair p) { pairs.push_back(p); }, true);
   if (!body.ok()) return body.failure();
   return {body.rest(), std::move(pairs)};
 }
 
-ParseResult<Unit> skip_pair_block(std::string_view input, std::string_view key) {
+ParseResult<Unit> skip_pair_block(std::string_view input, std::string_view key, ParseContext* context) {
   auto opening = pair_block_opening(input, key);
   if (!opening.ok()) return opening.failure();
-  return pair_block_body(opening.value(), [](Pair) {}, false);
+  return pair_block_body(context, opening.value(), [](Pair) {}, false);
 }
 
 }  // namespace corvane::parse

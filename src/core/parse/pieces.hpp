@@ -1,14 +1,19 @@
 #pragma once
 // The compound pieces several stanzas share: one-line properties, skipped lines and blocks,
 // brace-enclosed lists of items and of pairs.
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/parse/outcome.hpp"
+#include "core/parse/parse_context.hpp"
 #include "core/parse/primitives.hpp"
 
 namespace corvane::parse {
+
+// The pieces that scan lists take the parse's context for its memos; without one (a piece applied
+// on its own) they scan every time.
 
 // space_any, the key, blanks, then the rest of the line (verbatim, trailing blanks kept).
 ParseResult<std::string_view> key_value_line(std::string_view input, std::string_view key) noexcept;
@@ -26,9 +31,16 @@ struct WordBlock {
 
 // A one-word header, "{", a line_list, "}"; nothing is consumed after the brace. The block ends
 // at the first "}" it meets: braces inside are not paired.
-ParseResult<WordBlock> word_block(std::string_view input);
+ParseResult<WordBlock> word_block(std::string_view input, ParseContext* context = nullptr);
 // word_block for a caller that discards the value: the same outcome without building the lines.
-ParseResult<Unit> skip_word_block(std::string_view input);
+ParseResult<Unit> skip_word_block(std::string_view input, ParseContext* context = nullptr);
+
+// A block skipped whole: white space, a word (no white space, no brace) that is none of
+// `known_keys`, white space, "{", and a body that holds a "{" before its first "}"; it ends at the
+// "}" matching its "{" (braces paired at any depth, quotes not special), nothing consumed after.
+// An Error when the body's first brace closes it or the braces never balance.
+ParseResult<Unit> skip_nested_block(std::string_view input, std::span<const std::string_view> known_keys,
+                                    ParseContext* context = nullptr);
 
 // False when word_block surely fails with an Error: after white space there is no word, or no "{"
 // after the word and the white space that follows it. Most skipped lines open no block, so a chain
@@ -45,16 +57,20 @@ inline bool opens_word_block(std::string_view input) noexcept {
 ParseResult<std::string_view> list_item(std::string_view input) noexcept;
 
 // "{", list items each followed by white space, "}", with white space around.
-ParseResult<std::vector<std::string_view>> bracketed_list(std::string_view input);
+ParseResult<std::vector<std::string_view>> bracketed_list(std::string_view input, ParseContext* context = nullptr);
 // bracketed_list for a caller that discards the value.
-ParseResult<Unit> skip_bracketed_list(std::string_view input);
+ParseResult<Unit> skip_bracketed_list(std::string_view input, ParseContext* context = nullptr);
 
 using Pair = std::pair<std::string_view, std::string_view>;
 
 // The key, "{", pairs "key<blanks>value" separated by white space, "}". Callers skip the white
 // space before the key.
-ParseResult<std::vector<Pair>> pair_block(std::string_view input, std::string_view key);
+ParseResult<std::vector<Pair>> pair_block(std::string_view input, std::string_view key,
+                                          ParseContext* context = nullptr);
 // pair_block for a caller that discards the value.
-ParseResult<Unit> skip_pair_block(std::string_view input, std::string_view key);
+ParseResult<Unit> skip_pair_block(std::string_view input, std::string_view key, ParseContext* context = nullptr);
+
+// The closing of a stanza or a bracketed list: white space, "}", white space.
+ParseResult<Unit> close_block(std::string_view input) noexcept;
 
 }  // namespace corvane::parse

@@ -1,13 +1,16 @@
 #include "core/parse/pool.hpp"
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <vector>
 
-#include "core/parse/chain_memo.hpp"
 #include "core/parse/combinators.hpp"
+#include "core/parse/parse_context.hpp"
 #include "core/parse/pieces.hpp"
+#include "core/parse/pool_properties.hpp"
 #include "core/parse/primitives.hpp"
+#include "core/parse/property_rows.hpp"
 #include "core/parse/run_memo.hpp"
 #include "core/parse/stanza_support.hpp"
 #include "core/path/path_pattern.hpp"
@@ -33,103 +36,140 @@ ParseResult<ParsedMemberFqdn> fqdn_block(std::string_view input) {
   return {pairs.rest(), fqdn};
 }
 
-ParseResult<Unit> skip_fqdn(std::string_view input) {
-  return skip_pair_block(space_any(input).rest(), "fqdn");
+ParseResult<Unit> skip_fqdn(std::string_view input, ParseContext& context) {
+  return skip_pair_block(space_any(input).rest(), "fqdn", &context);
 }
 
-// A member as read inside the stanza: its fqdn block is only checked and its text kept (see
-// `remember`); the pairs are read once the pool has closed.
-struct MemberDraft {
-  ParsedPoolMember member;
-  std::optional<std::string_view> fqdn_row;
-};
-
-// first_of(skip_word_block, skipped_line), with the word block tried only where it can open.
-ParseResult<Unit> skipped(std::string_view input) {
+// The skipped alternatives of pools and members: a nested block that is none of `block_keys`,
+// a word block, a line piece.
+ParseResult<Unit> skipped(std::string_view input, std::span<const std::string_view> block_keys,
+                          ParseContext& context) {
+  if (context.literal()) {
+    return first_of(
+        input, [&](std::string_view in) { return skip_nested_block(in, block_keys, &context); },
+        [&](std::string_view in) { return skip_word_block(in, &context); },
+        [](std::string_view in) { return discard(skipped_line(in)); });
+  }
+  // Each block is tried only where it can open.
+  if (auto r = skip_nested_block(input, block_keys, &context); !r.is_error()) return r;
   if (opens_word_block(input)) {
-    if (auto r = skip_word_block(input); !r.is_error()) return r;
+    if (auto r = skip_word_block(input, &context); !r.is_error()) return r;
   }
   return discard(skipped_line(input));
 }
 
-ParseResult<MemberDraft> member(std::string_view input) {
+ParseResult<std::string_view> kv(std::string_view input, std::string_view key) { return key_value_line(input, key); }
+
+using MemberRow = PropertyRow<MemberDraft>;
+
+constexpr PropertyRows<MemberDraft, 7> member_rows{std::array<MemberRow, 7>{{
+    {1, "fqdn", [](std::string_view in, MemberDraft& d, ParseContext& c) {
+       return list_row(in, c.literal(), [&c](std::string_view at) { return skip_fqdn(at, c); }, fqdn_block, d.fqdn_row, d.record.fqdn);
+     }},
+    {2, "address", [](std::string_view in, MemberDraft& d, ParseContext&) { return store(kv(in, "address"), d.record.address); }},
+    {3, "priority-group", [](std::string_view in, MemberDraft& d, ParseContext&) { return store_number(kv(in, "priority-group"), d.record.priority_group); }},
+    {4, "session", [](std::string_view in, MemberDraft& d, ParseContext&) { return store(kv(in, "session"), d.record.session); }},
+    {5, "state", [](std::string_view in, MemberDraft& d, ParseContext&) { return store(kv(in, "state"), d.record.state); }},
+    {6, "monitor", [](std::string_view in, MemberDraft& d, ParseContext&) { return store(kv(in, "monitor"), d.record.monitor); }},
+    {7, "ratio", [](std::string_view in, MemberDraft& d, ParseContext&) { return store_number(kv(in, "ratio"), d.record.ratio); }},
+}}};
+
+constexpr std::array<std::string_view, 1> member_block_keys{"fqdn"};
+
+ParseResult<MemberDraft> member(std::string_view input, ParseContext& context) {
   MemberDraft draft;
-  ParsedPoolMember& m = draft.member;
-  const auto kv = [](std::string_view in, std::string_view key) { return key_value_line(in, key); };
-  const auto property = [&](std::string_view in) {
-    const std::string_view at_key = space_any(in).rest();
-    const auto row = [&at_key](std::string_view key, auto parse) { return keyed(at_key, key, parse); };
-    // Only the rows whose key begins with the line's first byte can match (see parse_virtual).
-    switch (at_key.empty() ? '\0' : at_key.front()) {
-      case 'a':
-        return first_of(in, row("address", [&](std::string_view at) { return store(kv(at, "address"), m.address); }), skipped);
-      case 'f':
-        return first_of(in, row("fqdn", [&](std::string_view at) { return remember(at, skip_fqdn(at), draft.fqdn_row); }),
-                        skipped);
-      case 'm':
-        return first_of(in, row("monitor", [&](std::string_view at) { return store(kv(at, "monitor"), m.monitor); }), skipped);
-      case 'p':
-        return first_of(
-            in,
-            row("priority-group", [&](std::string_view at) { return store_number(kv(at, "priority-group"), m.priority_group); }),
-            skipped);
-      case 'r':
-        return first_of(in, row("ratio", [&](std::string_view at) { return store_number(kv(at, "ratio"), m.ratio); }), skipped);
-      case 's':
-        return first_of(in, row("session", [&](std::string_view at) { return store(kv(at, "session"), m.session); }),
-                        row("state", [&](std::string_view at) { return store(kv(at, "state"), m.state); }), skipped);
-      default:
-        return skipped(in);
-    }
-  };
+  const auto property = [&](std::string_view in) { return member_property(in, draft, context); };
   Sequence s{input};
   s(space_any);
   auto name = s(token_except, white_space);
   s(space_any);
   s(literal, "{");
   s([&](std::string_view in) {
-    return run_then_close(run_memo(&ChainMemos::member_properties, in), in, true, property, close_stanza);
+    return run_then_close(context.memo(&ChainMemos::member_properties, in), in, true, property, close_block);
   });
   if (!s.ok()) return s.failure();
-  m.name = text::trim(*name);
+  draft.record.name = text::trim(*name);
   return {s.rest(), std::move(draft)};
 }
 
-// The members block's members, and beside each its kept fqdn row. The members go into the pool's
-// list whole, without a pass that moves each of them (a block may hold many thousands).
-struct MemberDrafts {
-  std::vector<ParsedPoolMember> members;
+struct Members {
+  std::vector<ParsedPoolMember> records;
   std::vector<std::optional<std::string_view>> fqdn_rows;
 };
 
-ParseResult<MemberDrafts> members_block(std::string_view input) {
+ParseResult<Members> members_block(std::string_view input, ParseContext& context) {
   Sequence s{input};
   s(space_any);
   s(literal, "members");
   s(space_any);
   s(literal, "{");
   s(space_any);
-  MemberDrafts members;
+  Members members;
   // Room for a usual pool's members at once, rather than four growths of each list.
-  members.members.reserve(8);
+  members.records.reserve(8);
   members.fqdn_rows.reserve(8);
-  const auto each = [&members](std::string_view in) {
-    auto drafted = member(in);
+  const auto each = [&](std::string_view in) {
+    auto drafted = member(in, context);
     if (!drafted.ok()) return ParseResult<Unit>(drafted.failure());
-    members.members.push_back(drafted.value().member);
+    members.records.push_back(drafted.value().record);
     members.fqdn_rows.push_back(drafted.value().fqdn_row);
     return ParseResult<Unit>(drafted.rest(), Unit{});
   };
-  s([&](std::string_view in) { return run_then_close(run_memo(&ChainMemos::members, in), in, false, each, close_stanza); });
+  s([&](std::string_view in) { return run_then_close(context.memo(&ChainMemos::members, in), in, false, each, close_block); });
   if (!s.ok()) return s.failure();
   return {s.rest(), std::move(members)};
 }
 
+using PoolRow = PropertyRow<PoolDraft>;
+
+constexpr PropertyRows<PoolDraft, 6> pool_rows{std::array<PoolRow, 6>{{
+    {1, "members", [](std::string_view in, PoolDraft& d, ParseContext& c) {
+       auto members = members_block(in, c);
+       if (!members.ok()) return ParseResult<Unit>(members.failure());
+       // A later block replaces the earlier list.
+       d.record.members = std::move(members.value().records);
+       d.fqdn_rows = std::move(members.value().fqdn_rows);
+       return ParseResult<Unit>(members.rest(), Unit{});
+     }},
+    {2, "load-balancing-mode", [](std::string_view in, PoolDraft& d, ParseContext&) { return store(kv(in, "load-balancing-mode"), d.record.lb_mode); }},
+    {3, "description", [](std::string_view in, PoolDraft& d, ParseContext&) { return store(kv(in, "description"), d.record.description); }},
+    {4, "min-active-members", [](std::string_view in, PoolDraft& d, ParseContext&) { return store_number(kv(in, "min-active-members"), d.record.min_active_members); }},
+    {5, "partition", [](std::string_view in, PoolDraft& d, ParseContext&) { return store(kv(in, "partition"), d.record.partition); }},
+    {6, "monitor", [](std::string_view in, PoolDraft& d, ParseContext&) { return store(kv(in, "monitor"), d.record.monitor); }},
+}}};
+
+constexpr std::array<std::string_view, 1> pool_block_keys{"members"};
+
 }  // namespace
+
+ParseResult<Unit> member_property(std::string_view input, MemberDraft& draft, ParseContext& context) {
+  auto known = context.literal() ? member_rows.literal(input, draft, context) : member_rows.dispatch(input, draft, context);
+  if (!known.is_error()) return known;
+  return skipped(input, member_block_keys, context);
+}
+
+ParseResult<Unit> pool_property(std::string_view input, PoolDraft& draft, ParseContext& context) {
+  auto known = context.literal() ? pool_rows.literal(input, draft, context) : pool_rows.dispatch(input, draft, context);
+  if (!known.is_error()) return known;
+  return skipped(input, pool_block_keys, context);
+}
+
+void read_kept_rows(MemberDraft& draft) { read_kept_row(draft.fqdn_row, fqdn_block, draft.record.fqdn); }
+
+void read_kept_rows(PoolDraft& draft) {
+  for (std::size_t i = 0; i < draft.fqdn_rows.size(); ++i) {
+    read_kept_row(draft.fqdn_rows[i], fqdn_block, draft.record.members[i].fqdn);
+  }
+}
 
 std::string_view ParsedPoolMember::name_component() const { return name_of_path(name); }
 
-std::string_view ParsedPool::name_component() const { return name_of_path(name); }
+std::string_view ParsedPool::name_component() const {
+  auto groups = path::match_path(name);
+  if (!groups) return name;
+  if (groups->partition && groups->svc && groups->svc->starts_with('/')) return name;
+  return groups->name;
+}
 
 std::string_view ParsedPool::partition_or(std::string_view default_partition) const {
   auto groups = path::match_path(name);
@@ -137,39 +177,13 @@ std::string_view ParsedPool::partition_or(std::string_view default_partition) co
 }
 
 ParseResult<ParsedPool> parse_pool(std::string_view input) {
-  MemoScope memos(input);
-  ParsedPool pool;
-  MemberDrafts drafts;
-  const auto kv = [](std::string_view in, std::string_view key) { return key_value_line(in, key); };
-  const auto property = [&](std::string_view in) {
-    const std::string_view at_key = space_any(in).rest();
-    const auto row = [&at_key](std::string_view key, auto parse) { return keyed(at_key, key, parse); };
-    // Only the rows whose key begins with the line's first byte can match, in their order
-    // (see parse_virtual).
-    switch (at_key.empty() ? '\0' : at_key.front()) {
-      case 'd':
-        return first_of(in, row("description", [&](std::string_view at) { return store(kv(at, "description"), pool.description); }),
-                        skipped);
-      case 'l':
-        return first_of(
-            in,
-            row("load-balancing-mode", [&](std::string_view at) { return store(kv(at, "load-balancing-mode"), pool.lb_mode); }),
-            skipped);
-      case 'm':
-        return first_of(
-            in,
-            row("members", [&](std::string_view at) { return store(members_block(at), drafts); }),
-            row("min-active-members",
-                [&](std::string_view at) { return store_number(kv(at, "min-active-members"), pool.min_active_members); }),
-            row("monitor", [&](std::string_view at) { return store(kv(at, "monitor"), pool.monitor); }),
-            skipped);
-      case 'p':
-        return first_of(in, row("partition", [&](std::string_view at) { return store(kv(at, "partition"), pool.partition); }),
-                        skipped);
-      default:
-        return skipped(in);
-    }
-  };
+  ParseContext context(input);
+  return parse_pool(input, context);
+}
+
+ParseResult<ParsedPool> parse_pool(std::string_view input, ParseContext& context) {
+  PoolDraft draft;
+  const auto property = [&](std::string_view in) { return pool_property(in, draft, context); };
   Sequence s{input};
   s(space_any);
   s(literal, "ltm pool");
@@ -179,15 +193,12 @@ ParseResult<ParsedPool> parse_pool(std::string_view input) {
   s(literal, "{");
   s(space_any);
   s([&](std::string_view in) {
-    return run_then_close(run_memo(&ChainMemos::pool_properties, in), in, false, property, close_stanza);
+    return run_then_close(context.memo(&ChainMemos::pool_properties, in), in, false, property, close_block);
   });
   if (!s.ok()) return s.failure();
-  pool.name = text::trim(*name);
-  pool.members = std::move(drafts.members);
-  for (std::size_t i = 0; i < pool.members.size(); ++i) {
-    if (drafts.fqdn_rows[i]) pool.members[i].fqdn = values_of<ParsedMemberFqdn>(*drafts.fqdn_rows[i], fqdn_block);
-  }
-  return {s.rest(), std::move(pool)};
+  read_kept_rows(draft);
+  draft.record.name = text::trim(*name);
+  return {s.rest(), std::move(draft.record)};
 }
 
 }  // namespace corvane::parse

@@ -11,6 +11,7 @@ namespace corvane::parse {
 struct ParsedMemberFqdn {
   std::string_view autopopulate = "disabled";
   std::string_view name = "none";
+  friend bool operator==(const ParsedMemberFqdn&, const ParsedMemberFqdn&) = default;
 };
 
 struct ParsedPoolMember {
@@ -27,6 +28,9 @@ struct ParsedPoolMember {
   std::string_view name_component() const;
   // `address` when not empty, else the fqdn's name.
   std::string_view destination() const noexcept { return address.empty() ? fqdn.name : address; }
+
+  // Texts compare by content.
+  friend bool operator==(const ParsedPoolMember&, const ParsedPoolMember&) = default;
 };
 
 // Texts are views of the input (the defaults are static); the member list is owned.
@@ -39,14 +43,22 @@ struct ParsedPool {
   std::string_view lb_mode = "round-robin";
   std::string_view partition = "Common";
 
-  // The path pattern's name component of `name`; the whole name when the pattern does not match.
+  // The path pattern's name component of `name`. The whole name when the pattern does not match,
+  // or when the name is a folder path ("/Tenant/app/web_pool": the pattern would take the folder
+  // for the name, and pools of different folders would share it).
   std::string_view name_component() const;
   // The path pattern's partition component of `name` when the name has one, else the default.
   // The `partition` field takes no part.
   std::string_view partition_or(std::string_view default_partition) const;
+
+  friend bool operator==(const ParsedPool&, const ParsedPool&) = default;
 };
+
+class ParseContext;
 
 // One stanza; the rest begins after the white space that follows its closing brace.
 ParseResult<ParsedPool> parse_pool(std::string_view input);
+// The same within a larger parse: `input` is a rest of the context's text.
+ParseResult<ParsedPool> parse_pool(std::string_view input, ParseContext& context);
 
 }  // namespace corvane::parse

@@ -34,8 +34,6 @@ class RunMemo {
   std::optional<ParseFailure> failure_;
 };
 
-// The memos live with those of chain_memo.hpp, for one top-level parse.
-
 // repeat0_each or repeat1_each (`at_least_one`) of `property`, then `close`, through `memo` when
 // there is one. The outcome is the one without the memo.
 template <class P, class Close>

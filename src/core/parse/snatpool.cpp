@@ -1,7 +1,7 @@
 #include "core/parse/snatpool.hpp"
 
-#include "core/parse/chain_memo.hpp"
 #include "core/parse/combinators.hpp"
+#include "core/parse/parse_context.hpp"
 #include "core/parse/pieces.hpp"
 #include "core/parse/primitives.hpp"
 #include "core/parse/stanza_support.hpp"
@@ -9,21 +9,6 @@
 #include "core/text/white_space.hpp"
 
 namespace corvane::parse {
-
-namespace {
-
-template <class List>
-ParseResult<Unit> members_property(std::string_view input, List list) {
-  Sequence s{input};
-  s(space_any);
-  s(literal, "members");
-  s(list);
-  s(space_any);
-  if (!s.ok()) return s.failure();
-  return {s.rest(), Unit{}};
-}
-
-}  // namespace
 
 std::optional<std::string_view> ParsedSnatPool::partition_or(std::optional<std::string_view> default_partition) const {
   auto groups = path::match_path(name);
@@ -33,19 +18,22 @@ std::optional<std::string_view> ParsedSnatPool::partition_or(std::optional<std::
 }
 
 ParseResult<ParsedSnatPool> parse_snatpool(std::string_view input) {
-  MemoScope memos(input);
+  ParseContext context(input);
+  return parse_snatpool(input, context);
+}
+
+ParseResult<ParsedSnatPool> parse_snatpool(std::string_view input, ParseContext& context) {
   ParsedSnatPool pool;
-  // The members list is only checked here; the last one is read after the stanza closed, so that
-  // retries of an unclosed stanza at each of its lines do not rebuild a long list every time.
   std::optional<std::string_view> members_row;
+  const auto read_members = [](std::string_view in) {
+    return keyword_list(in, "members", [](std::string_view at) { return bracketed_list(at); });
+  };
+  const auto check_members = [&context](std::string_view in) {
+    return keyword_list(in, "members", [&context](std::string_view at) { return skip_bracketed_list(at, &context); });
+  };
   const auto property = [&](std::string_view in) {
     return first_of(
-        in,
-        [&](std::string_view at) {
-          auto result = members_property(at, skip_bracketed_list);
-          if (result.ok()) members_row = consumed(at, result);
-          return result;
-        },
+        in, [&](std::string_view at) { return list_row(at, context.literal(), check_members, read_members, members_row, pool.members); },
         [&](std::string_view at) { return store(key_value_line(at, "partition"), pool.partition); });
   };
   Sequence s{input};
@@ -61,9 +49,7 @@ ParseResult<ParsedSnatPool> parse_snatpool(std::string_view input) {
   s(space_any);
   if (!s.ok()) return s.failure();
   pool.name = text::trim(*name);
-  if (members_row) {
-    members_property(*members_row, [&pool](std::string_view in) { return store(bracketed_list(in), pool.members); });
-  }
+  read_kept_row(members_row, read_members, pool.members);
   return {s.rest(), std::move(pool)};
 }
 

@@ -20,7 +20,11 @@ struct ParsedSnatPool {
   std::optional<std::string_view> partition_or(std::optional<std::string_view> default_partition) const;
 };
 
+class ParseContext;
+
 // One stanza; the rest begins after the white space that follows its closing brace.
 ParseResult<ParsedSnatPool> parse_snatpool(std::string_view input);
+// The same within a larger parse: `input` is a rest of the context's text.
+ParseResult<ParsedSnatPool> parse_snatpool(std::string_view input, ParseContext& context);
 
 }  // namespace corvane::parse

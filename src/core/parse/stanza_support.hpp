@@ -1,13 +1,15 @@
 #pragma once
-// Small helpers the stanza parsers share: storing a property's value into its record field.
+// Small helpers the stanza parsers share: storing a property's value into its record field, and
+// the rows of a property list that are checked now and read once the stanza has closed.
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
 
-#include "core/parse/chain_memo.hpp"
+#include "core/parse/combinators.hpp"
 #include "core/parse/number.hpp"
 #include "core/parse/outcome.hpp"
+#include "core/parse/primitives.hpp"
 
 namespace corvane::parse {
 
@@ -23,14 +25,6 @@ ParseResult<Unit> store(ParseResult<T> result, Field& field) {
 template <class T>
 ParseResult<Unit> discard(const ParseResult<T>& result) {
   if (!result.ok()) return result.failure();
-  return {result.rest(), Unit{}};
-}
-
-// On success sets `flag`.
-template <class T>
-ParseResult<Unit> raise_flag(const ParseResult<T>& result, bool& flag) {
-  if (!result.ok()) return result.failure();
-  flag = true;
   return {result.rest(), Unit{}};
 }
 
@@ -50,41 +44,42 @@ std::string_view consumed(std::string_view input, const ParseResult<T>& result) 
   return input.substr(0, input.size() - result.rest().size());
 }
 
-// A property row that starts with white space and then `key`, where `at_key` is the input after
-// that white space: when the key is not there the row fails as the key's literal would, without
-// being run. Keeps long alternative lists cheap on the lines they do not match.
-template <class Parse>
-auto keyed(const std::string_view& at_key, std::string_view key, Parse parse) {
-  return [&at_key, key, parse](std::string_view at) -> ParseResult<Unit> {
-    if (!at_key.starts_with(key)) return error_at(at_key, ParseErrorKind::Tag);
-    return parse(at);
-  };
-}
-
-// The closing of a stanza or block: white space, "}", white space.
-ParseResult<Unit> close_stanza(std::string_view input) noexcept;
-
-// The run memo `which` of the parse `input` belongs to, or nullptr outside a MemoScope.
-inline RunMemo* run_memo(RunMemo ChainMemos::*which, std::string_view input) noexcept {
-  ChainMemos* memos = active_memos(input);
-  return memos != nullptr ? &(memos->*which) : nullptr;
+// White space, `keyword`, then `list` (a bracketed list, read or only checked), white space.
+template <class List>
+auto keyword_list(std::string_view input, std::string_view keyword, List list)
+    -> ParseResult<typename std::invoke_result_t<List&, std::string_view>::value_type> {
+  Sequence s{input};
+  s(space_any);
+  s(literal, keyword);
+  auto items = s(list);
+  s(space_any);
+  if (!s.ok()) return s.failure();
+  return {s.rest(), std::move(*items)};
 }
 
 // Rows whose values are lists are first only checked, keeping the text of the occurrence that
 // counts; their values are read once the stanza has closed. A document retries a failed stanza
 // at each of its lines, and such a list may run over all of them: building its values on every
-// retry would make that quadratic, while the checks share the memos of chain_memo.hpp.
-inline ParseResult<Unit> remember(std::string_view input, const ParseResult<Unit>& result,
-                                  std::optional<std::string_view>& row) {
-  if (result.ok()) row = consumed(input, result);
-  return result;
+// retry would make that quadratic, while the checks share the memos of the parse's context. A
+// literal reading builds the values at once, as the grammar says; both give the same record.
+//
+// `check` parses the row without building its value, `read` parses it into the value.
+template <class Check, class Read, class Field>
+ParseResult<Unit> list_row(std::string_view input, bool literal, Check check, Read read,
+                           std::optional<std::string_view>& kept_row, Field& field) {
+  if (literal) return store(read(input), field);
+  auto result = check(input);
+  if (result.ok()) kept_row = consumed(input, result);
+  return discard(result);
 }
 
-// The values of a kept row: the row parsed before, so it parses again to the same end.
-template <class T, class Parser>
-T values_of(std::string_view row, Parser parser) {
-  auto result = parser(row);
-  return result.ok() ? std::move(result.value()) : T{};
+// The value of a kept row, read into `field`: the row parsed before, so it parses again to the
+// same end.
+template <class Read, class Field>
+void read_kept_row(const std::optional<std::string_view>& kept_row, Read read, Field& field) {
+  if (!kept_row) return;
+  auto result = read(*kept_row);
+  if (result.ok()) field = std::move(result.value());
 }
 
 }  // namespace corvane::parse

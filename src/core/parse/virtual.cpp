@@ -1,37 +1,22 @@
 #include "core/parse/virtual.hpp"
 
-#include "core/parse/chain_memo.hpp"
+#include <array>
+
 #include "core/parse/combinators.hpp"
+#include "core/parse/parse_context.hpp"
 #include "core/parse/pieces.hpp"
 #include "core/parse/primitives.hpp"
+#include "core/parse/property_rows.hpp"
 #include "core/parse/run_memo.hpp"
 #include "core/parse/stanza_support.hpp"
+#include "core/parse/virtual_properties.hpp"
 #include "core/text/white_space.hpp"
 
 namespace corvane::parse {
 
 namespace {
 
-// "<keyword>" then a bracketed list: rows "security-log-profiles", "vlans" and "rules".
-ParseResult<std::vector<std::string_view>> keyword_list(std::string_view input, std::string_view keyword) {
-  Sequence s{input};
-  s(space_any);
-  s(literal, keyword);
-  auto items = s(bracketed_list);
-  s(space_any);
-  if (!s.ok()) return s.failure();
-  return {s.rest(), std::move(*items)};
-}
-
-ParseResult<Unit> skip_keyword_list(std::string_view input, std::string_view keyword) {
-  Sequence s{input};
-  s(space_any);
-  s(literal, keyword);
-  s(skip_bracketed_list);
-  s(space_any);
-  if (!s.ok()) return s.failure();
-  return {s.rest(), Unit{}};
-}
+using Items = std::vector<std::string_view>;
 
 // "policies { <word block> <word block> ... }"; `each` receives every block.
 template <class Block, class Each>
@@ -51,15 +36,16 @@ ParseResult<Unit> policies_block(std::string_view input, Block block, Each each)
 
 ParseResult<std::vector<ParsedPolicy>> policies(std::string_view input) {
   std::vector<ParsedPolicy> found;
-  auto result = policies_block(input, word_block, [&found](WordBlock&& b) {
-    found.push_back(ParsedPolicy{b.word, std::move(b.lines)});
-  });
+  auto result = policies_block(
+      input, [](std::string_view in) { return word_block(in); },
+      [&found](WordBlock&& b) { found.push_back(ParsedPolicy{b.word, std::move(b.lines)}); });
   if (!result.ok()) return result.failure();
   return {result.rest(), std::move(found)};
 }
 
-ParseResult<Unit> skip_policies(std::string_view input) {
-  return policies_block(input, skip_word_block, [](Unit) {});
+ParseResult<Unit> skip_policies(std::string_view input, ParseContext& context) {
+  return policies_block(
+      input, [&context](std::string_view in) { return skip_word_block(in, &context); }, [](Unit) {});
 }
 
 ParseResult<ParsedSnat> snat_block(std::string_view input) {
@@ -71,6 +57,10 @@ ParseResult<ParsedSnat> snat_block(std::string_view input) {
     if (key == "pool") snat.pool = value;
   }
   return {pairs.rest(), snat};
+}
+
+ParseResult<Unit> skip_snat(std::string_view input, ParseContext& context) {
+  return skip_pair_block(space_any(input).rest(), "source-address-translation", &context);
 }
 
 ParseResult<ParsedProfile> profile_entry(std::string_view input) {
@@ -121,85 +111,106 @@ ParseResult<Unit> keyword_flag(std::string_view input, std::string_view keyword,
   return {s.rest(), Unit{}};
 }
 
-// The kept texts of the list-valued rows (see `remember`).
-struct ListRows {
-  std::optional<std::string_view> security_log_profiles;
-  std::optional<std::string_view> policies;
-  std::optional<std::string_view> vlans;
-  std::optional<std::string_view> rules;
-  std::optional<std::string_view> snat;
-};
+// Readers of the list-valued rows' values, from a kept row or (reading literally) in place.
+ParseResult<Items> read_list(std::string_view input, std::string_view keyword) {
+  return keyword_list(input, keyword, [](std::string_view in) { return bracketed_list(in); });
+}
+ParseResult<Unit> check_list(std::string_view input, std::string_view keyword, ParseContext& context) {
+  return keyword_list(input, keyword, [&context](std::string_view in) { return skip_bracketed_list(in, &context); });
+}
+constexpr auto read_rules = [](std::string_view in) { return read_list(in, "rules"); };
+constexpr auto read_vlans = [](std::string_view in) { return read_list(in, "vlans"); };
+constexpr auto read_log_profiles = [](std::string_view in) { return read_list(in, "security-log-profiles"); };
 
-ParseResult<Unit> skip_snat(std::string_view input) {
-  Sequence s{input};
-  s(space_any);
-  s(skip_pair_block, "source-address-translation");
-  if (!s.ok()) return s.failure();
-  return {s.rest(), Unit{}};
+using Row = PropertyRow<VirtualDraft>;
+
+ParseResult<std::string_view> kv(std::string_view input, std::string_view key) { return key_value_line(input, key); }
+
+// The known properties, in the grammar's order (which decides between keys that share a
+// beginning, such as "vlans" and "vlans-enabled").
+constexpr PropertyRows<VirtualDraft, 20> rows{std::array<Row, 20>{{
+    {1, "profiles", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(profiles_block(in), d.record.profiles); }},
+    {2, "source-address-translation", [](std::string_view in, VirtualDraft& d, ParseContext& c) {
+       return list_row(in, c.literal(), [&c](std::string_view at) { return skip_snat(at, c); }, snat_block, d.lists.snat, d.record.snat);
+     }},
+    {3, "security-log-profiles", [](std::string_view in, VirtualDraft& d, ParseContext& c) {
+       return list_row(in, c.literal(), [&c](std::string_view at) { return check_list(at, "security-log-profiles", c); },
+                       read_log_profiles, d.lists.security_log_profiles, d.record.security_log_profiles);
+     }},
+    {4, "fw-enforced-policy", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "fw-enforced-policy"), d.record.fw_enforced_policy); }},
+    {5, "policies", [](std::string_view in, VirtualDraft& d, ParseContext& c) {
+       return list_row(in, c.literal(), [&c](std::string_view at) { return skip_policies(at, c); }, policies, d.lists.policies, d.record.policies);
+     }},
+    {6, "partition", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "partition"), d.record.partition); }},
+    {7, "vlans", [](std::string_view in, VirtualDraft& d, ParseContext& c) {
+       return list_row(in, c.literal(), [&c](std::string_view at) { return check_list(at, "vlans", c); }, read_vlans, d.lists.vlans, d.record.vlans);
+     }},
+    {8, "vlans-enabled", [](std::string_view in, VirtualDraft& d, ParseContext&) { return keyword_flag(in, "vlans-enabled", d.record.vlans_enabled); }},
+    {9, "translate-address", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "translate-address"), d.record.translate_address); }},
+    {10, "translate-port", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "translate-port"), d.record.translate_port); }},
+    {11, "destination", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "destination"), d.record.destination); }},
+    {12, "mask", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "mask"), d.record.mask); }},
+    {13, "description", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "description"), d.record.description); }},
+    {14, "creation-time", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "creation-time"), d.record.creation_time); }},
+    {15, "last-modified-time", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "last-modified-time"), d.record.last_modified_time); }},
+    {16, "ip-protocol", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "ip-protocol"), d.record.ip_protocol); }},
+    {17, "pool", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "pool"), d.record.pool); }},
+    {18, "source", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "source"), d.record.source); }},
+    {19, "rules", [](std::string_view in, VirtualDraft& d, ParseContext& c) {
+       return list_row(in, c.literal(), [&c](std::string_view at) { return check_list(at, "rules", c); }, read_rules, d.lists.rules, d.record.rules);
+     }},
+    {20, "disabled", [](std::string_view in, VirtualDraft& d, ParseContext&) { return keyword_flag(in, "disabled", d.record.disabled); }},
+}}};
+
+// The blocks a skipped block may not be taken for: the known rows' own blocks.
+constexpr std::array<std::string_view, 6> block_keys{"profiles", "source-address-translation", "security-log-profiles",
+                                                     "policies", "vlans", "rules"};
+
+// The skipped alternatives: a nested block, a word block, a bracketed list, a line piece.
+ParseResult<Unit> skipped(std::string_view input, ParseContext& context) {
+  if (context.literal()) {
+    return first_of(
+        input, [&](std::string_view in) { return skip_nested_block(in, block_keys, &context); },
+        [&](std::string_view in) { return skip_word_block(in, &context); },
+        [&](std::string_view in) { return skip_bracketed_list(in, &context); },
+        [](std::string_view in) { return discard(skipped_line(in)); });
+  }
+  // Each block is tried only where it can open.
+  if (auto r = skip_nested_block(input, block_keys, &context); !r.is_error()) return r;
+  if (opens_word_block(input)) {
+    if (auto r = skip_word_block(input, &context); !r.is_error()) return r;
+  }
+  if (const std::string_view at = space_any(input).rest(); !at.empty() && at.front() == '{') {
+    if (auto r = skip_bracketed_list(input, &context); !r.is_error()) return r;
+  }
+  return discard(skipped_line(input));
 }
 
 }  // namespace
 
-ParseResult<ParsedVirtual> parse_virtual(std::string_view input) {
-  MemoScope memos(input);
-  ParsedVirtual v;
-  ListRows lists;
-  const auto kv = [](std::string_view in, std::string_view key) { return key_value_line(in, key); };
-  const auto known = [&](std::string_view in) {
-    const std::string_view at_key = space_any(in).rest();
-    const auto row = [&at_key](std::string_view key, auto parse) { return keyed(at_key, key, parse); };
-    // Only the rows whose key begins with the line's first byte can match; among them the order
-    // is that of the full list. When none matches, the Error is what a row whose key is not there
-    // gives (the caller goes on to the skipping alternatives either way).
-    switch (at_key.empty() ? '\0' : at_key.front()) {
-      case 'c':
-        return first_of(in, row("creation-time", [&](std::string_view at) { return store(kv(at, "creation-time"), v.creation_time); }));
-      case 'd':
-        return first_of(in, row("destination", [&](std::string_view at) { return store(kv(at, "destination"), v.destination); }),
-                        row("description", [&](std::string_view at) { return store(kv(at, "description"), v.description); }),
-                        row("disabled", [&](std::string_view at) { return keyword_flag(at, "disabled", v.disabled); }));
-      case 'f':
-        return first_of(in, row("fw-enforced-policy", [&](std::string_view at) { return store(kv(at, "fw-enforced-policy"), v.fw_enforced_policy); }));
-      case 'i':
-        return first_of(in, row("ip-protocol", [&](std::string_view at) { return store(kv(at, "ip-protocol"), v.ip_protocol); }));
-      case 'l':
-        return first_of(in, row("last-modified-time", [&](std::string_view at) { return store(kv(at, "last-modified-time"), v.last_modified_time); }));
-      case 'm':
-        return first_of(in, row("mask", [&](std::string_view at) { return store(kv(at, "mask"), v.mask); }));
-      case 'p':
-        return first_of(in, row("profiles", [&](std::string_view at) { return store(profiles_block(at), v.profiles); }),
-                        row("policies", [&](std::string_view at) { return remember(at, skip_policies(at), lists.policies); }),
-                        row("partition", [&](std::string_view at) { return store(kv(at, "partition"), v.partition); }),
-                        row("pool", [&](std::string_view at) { return store(kv(at, "pool"), v.pool); }));
-      case 'r':
-        return first_of(in, row("rules", [&](std::string_view at) { return remember(at, skip_keyword_list(at, "rules"), lists.rules); }));
-      case 's':
-        return first_of(in, row("source-address-translation", [&](std::string_view at) { return remember(at, skip_snat(at), lists.snat); }),
-                        row("security-log-profiles", [&](std::string_view at) { return remember(at, skip_keyword_list(at, "security-log-profiles"), lists.security_log_profiles); }),
-                        row("source", [&](std::string_view at) { return store(kv(at, "source"), v.source); }));
-      case 't':
-        return first_of(in, row("translate-address", [&](std::string_view at) { return store(kv(at, "translate-address"), v.translate_address); }),
-                        row("translate-port", [&](std::string_view at) { return store(kv(at, "translate-port"), v.translate_port); }));
-      case 'v':
-        return first_of(in, row("vlans", [&](std::string_view at) { return remember(at, skip_keyword_list(at, "vlans"), lists.vlans); }),
-                        row("vlans-enabled", [&](std::string_view at) { return keyword_flag(at, "vlans-enabled", v.vlans_enabled); }));
-      default:
-        return ParseResult<Unit>(error_at(at_key, ParseErrorKind::Tag));
-    }
-  };
-  // first_of(skip_word_block, skip_bracketed_list, skipped_line), each block tried only where it
-  // can open.
-  const auto skipped = [](std::string_view in) -> ParseResult<Unit> {
-    if (opens_word_block(in)) {
-      if (auto r = skip_word_block(in); !r.is_error()) return r;
-    }
-    if (const std::string_view at = space_any(in).rest(); !at.empty() && at.front() == '{') {
-      if (auto r = skip_bracketed_list(in); !r.is_error()) return r;
-    }
-    return discard(skipped_line(in));
-  };
-  const auto property = [&](std::string_view in) { return first_of(in, known, skipped); };
+ParseResult<Unit> virtual_property(std::string_view input, VirtualDraft& draft, ParseContext& context) {
+  auto known = context.literal() ? rows.literal(input, draft, context) : rows.dispatch(input, draft, context);
+  if (!known.is_error()) return known;
+  return skipped(input, context);
+}
 
+void read_kept_rows(VirtualDraft& draft) {
+  ParsedVirtual& v = draft.record;
+  read_kept_row(draft.lists.security_log_profiles, read_log_profiles, v.security_log_profiles);
+  read_kept_row(draft.lists.vlans, read_vlans, v.vlans);
+  read_kept_row(draft.lists.rules, read_rules, v.rules);
+  read_kept_row(draft.lists.policies, policies, v.policies);
+  read_kept_row(draft.lists.snat, snat_block, v.snat);
+}
+
+ParseResult<ParsedVirtual> parse_virtual(std::string_view input) {
+  ParseContext context(input);
+  return parse_virtual(input, context);
+}
+
+ParseResult<ParsedVirtual> parse_virtual(std::string_view input, ParseContext& context) {
+  VirtualDraft draft;
+  const auto property = [&](std::string_view in) { return virtual_property(in, draft, context); };
   Sequence s{input};
   s(space_any);
   s(literal, "ltm virtual");
@@ -208,25 +219,16 @@ ParseResult<ParsedVirtual> parse_virtual(std::string_view input) {
   s(space_any);
   s(literal, "{");
   s([&](std::string_view in) {
-    return run_then_close(run_memo(&ChainMemos::virtual_properties, in), in, true, property, close_stanza);
+    return run_then_close(context.memo(&ChainMemos::virtual_properties, in), in, true, property, close_block);
   });
   if (!s.ok()) return s.failure();
 
+  read_kept_rows(draft);
+  ParsedVirtual& v = draft.record;
   v.name = text::trim(*name);
   v.destination = text::trim(v.destination);
   v.pool = text::trim(v.pool);
-  using Items = std::vector<std::string_view>;
-  const auto list_of = [](std::string_view keyword) {
-    return [keyword](std::string_view row) { return keyword_list(row, keyword); };
-  };
-  if (lists.security_log_profiles) {
-    v.security_log_profiles = values_of<Items>(*lists.security_log_profiles, list_of("security-log-profiles"));
-  }
-  if (lists.vlans) v.vlans = values_of<Items>(*lists.vlans, list_of("vlans"));
-  if (lists.rules) v.rules = values_of<Items>(*lists.rules, list_of("rules"));
-  if (lists.policies) v.policies = values_of<std::vector<ParsedPolicy>>(*lists.policies, policies);
-  if (lists.snat) v.snat = values_of<ParsedSnat>(*lists.snat, snat_block);
-  return {s.rest(), std::move(v)};
+  return {s.rest(), std::move(draft.record)};
 }
 
 }  // namespace corvane::parse

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/parse/chain_memo.hpp"
+#include "core/parse/parse_context.hpp"
 #include "test_support.hpp"
 
 namespace corvane::parse {
@@ -180,14 +180,14 @@ TEST(ChainMemo, RetriesFromLaterLinesShareTheFirstOutcome) {
     fresh.push_back(outcome_of(skip_word_block(whole.substr(at))));
     fresh_lists.push_back(outcome_of(skip_bracketed_list(whole.substr(at))));
   }
-  MemoScope scope(whole);
+  ParseContext context(whole);
   for (int round = 0; round < 2; ++round) {
     for (std::size_t i = 0; i < starts.size(); ++i) {
       const std::string_view in = whole.substr(starts[i]);
-      EXPECT_EQ(outcome_of(skip_word_block(in)), fresh[i]) << in;
-      EXPECT_EQ(outcome_of(word_block(in)), fresh[i]) << in;
-      EXPECT_EQ(outcome_of(skip_bracketed_list(in)), fresh_lists[i]) << in;
-      EXPECT_EQ(outcome_of(bracketed_list(in)), fresh_lists[i]) << in;
+      EXPECT_EQ(outcome_of(skip_word_block(in, &context)), fresh[i]) << in;
+      EXPECT_EQ(outcome_of(word_block(in, &context)), fresh[i]) << in;
+      EXPECT_EQ(outcome_of(skip_bracketed_list(in, &context)), fresh_lists[i]) << in;
+      EXPECT_EQ(outcome_of(bracketed_list(in, &context)), fresh_lists[i]) << in;
     }
   }
 }

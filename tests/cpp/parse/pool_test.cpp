@@ -152,6 +152,70 @@ TEST(Pool, NameAndPartitionComponents) {
   }
 }
 
+TEST(Pool, AFolderPathIsThePoolsWholeName) {
+  // The pattern would read the folder as the name and the rest as a service name; a pool keeps
+  // the whole path, so pools of two folders stay apart. Other names are read as before.
+  const struct {
+    std::string_view name;
+    std::string_view pool_component;
+    std::string_view member_component;
+  } cases[] = {
+      {"/Tenant/app/web_pool", "/Tenant/app/web_pool", "app"},
+      {"/Tenant/other/web_pool", "/Tenant/other/web_pool", "other"},
+      {"/Common/p", "p", "p"},
+      {"Common//vs1", "vs1", "vs1"},
+      {"/T/A:80", "A", "A"},
+  };
+  for (const auto& c : cases) {
+    ParsedPool pool;
+    pool.name = c.name;
+    ParsedPoolMember member;
+    member.name = c.name;
+    EXPECT_EQ(pool.name_component(), c.pool_component) << c.name;
+    EXPECT_EQ(member.name_component(), c.member_component) << c.name;
+  }
+  EXPECT_EQ(parsed("ltm pool /Tenant/app/web_pool {\n}\n").partition_or("Common"), "Tenant");
+}
+
+TEST(Pool, BlocksHoldingBlocksAreSkippedWhole) {
+  // Metadata on every member, as configuration tooling writes it, and a pool-level block.
+  const ParsedPool p = parsed(
+      "ltm pool /Common/web {\n"
+      "    members {\n"
+      "        /Common/a:80 {\n"
+      "            address 10.0.0.1\n"
+      "            metadata {\n"
+      "                source {\n"
+      "                    value declaration\n"
+      "                }\n"
+      "            }\n"
+      "            ratio 3\n"
+      "        }\n"
+      "        /Common/b:80 {\n"
+      "            metadata {\n"
+      "                source {\n"
+      "                    value declaration\n"
+      "                }\n"
+      "            }\n"
+      "            address 10.0.0.2\n"
+      "        }\n"
+      "    }\n"
+      "    extra { nested { x y } }\n"
+      "    monitor /Common/http\n"
+      "}\n");
+  ASSERT_EQ(p.members.size(), 2u);
+  EXPECT_EQ(p.members[0].ratio, 3);
+  EXPECT_EQ(p.members[1].address, "10.0.0.2");
+  EXPECT_EQ(p.monitor, "/Common/http");
+}
+
+TEST(Pool, BlocksThatDoNotPairKeepTheGrammarsOutcome) {
+  // "fqdn" and "members" are the levels' own blocks, never skipped whole: a failed fqdn block
+  // fails the member, the members block and then the pool, as the grammar reads it.
+  EXPECT_EQ(outcome_of(parse_pool("ltm pool p {\n members {\n  m {\n   fqdn { a { b } }\n  }\n }\n}")),
+            err("{\n  m {\n   fqdn { a { b } }\n  }\n }\n}", K::Tag));
+}
+
 TEST(Pool, AnUnmatchedNameFromTextIsKeptWhole) {
   const ParsedPool p = parsed("ltm pool //x {\n members {\n  //y {\n   address 1\n  }\n }\n}");
   EXPECT_EQ(p.name_component(), "//x");

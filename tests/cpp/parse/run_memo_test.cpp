@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/parse/chain_memo.hpp"
+#include "core/parse/parse_context.hpp"
 #include "core/parse/pool.hpp"
 #include "core/parse/virtual.hpp"
 #include "test_support.hpp"
@@ -17,6 +17,7 @@ using testing::outcome_of;
 
 // Retrying stanzas at every line inside one parse (as the document does) must give each retry
 // the outcome of a fresh parse, though the retries meet earlier runs and stop there.
+// `parse` takes the input and the context, as within a document.
 template <class Parse>
 void expect_retries_match_fresh_parses(std::string_view text, Parse parse) {
   std::vector<std::size_t> starts;
@@ -25,16 +26,17 @@ void expect_retries_match_fresh_parses(std::string_view text, Parse parse) {
   }
   std::vector<std::string> fresh;
   for (std::size_t at : starts) {
-    // A copy ends elsewhere, so no memo of the scope below can serve it; outcomes show texts, which
-    // the copy shares.
+    // A copy parsed with its own context shares nothing with the runs below; outcomes show texts,
+    // which the copy has too.
     const std::string alone(text.substr(at));
-    fresh.push_back(outcome_of(parse(alone)));
+    ParseContext own(alone);
+    fresh.push_back(outcome_of(parse(alone, own)));
   }
-  MemoScope scope(text);
+  ParseContext shared(text);
   for (int round = 0; round < 2; ++round) {
     for (std::size_t i = 0; i < starts.size(); ++i) {
       const std::string_view in = text.substr(starts[i]);
-      EXPECT_EQ(outcome_of(parse(in)), fresh[i]) << in;
+      EXPECT_EQ(outcome_of(parse(in, shared)), fresh[i]) << in;
     }
   }
 }
@@ -50,7 +52,7 @@ TEST(RunMemo, VirtualRetriesMatchFreshParses) {
       "ltm virtual c {\n"
       " pool q\n"
       "}\n",
-      [](std::string_view in) { return parse_virtual(in); });
+      [](std::string_view in, ParseContext& c) { return parse_virtual(in, c); });
 }
 
 TEST(RunMemo, PoolAndMemberRetriesMatchFreshParses) {
@@ -67,14 +69,14 @@ TEST(RunMemo, PoolAndMemberRetriesMatchFreshParses) {
       "ltm pool c {\n"
       " monitor m\n"
       "}\n",
-      [](std::string_view in) { return parse_pool(in); });
+      [](std::string_view in, ParseContext& c) { return parse_pool(in, c); });
   expect_retries_match_fresh_parses(
       "ltm pool a { x {\n"
       "ltm pool b { x {\n"
       "}\n"
       " monitor m\n"
       "{\n",
-      [](std::string_view in) { return parse_pool(in); });
+      [](std::string_view in, ParseContext& c) { return parse_pool(in, c); });
 }
 
 }  // namespace

@@ -186,13 +186,64 @@ TEST(Virtual, FailsWhereTheGrammarStops) {
   for (const auto& c : cases) EXPECT_EQ(outcome_of(parse_virtual(c.input)), c.expected) << c.input;
 }
 
-TEST(Virtual, NestedUnknownBlocksEndTheStanzaEarly) {
-  // The skipped "metadata" block ends at its inner closing brace; the next closing brace is taken
-  // as the stanza's, and what follows it is the rest.
-  auto r = parse_virtual("ltm virtual v {\n metadata {\n  a {\n   b c\n  }\n }\n pool p\n}\n");
+TEST(Virtual, BlocksHoldingBlocksAreSkippedWhole) {
+  // The common shape: properties written after a persistence block are still read.
+  auto r = parse_virtual(
+      "ltm virtual /Common/app_vs {\n"
+      "    destination /Common/10.0.0.10:443\n"
+      "    ip-protocol tcp\n"
+      "    persist {\n"
+      "        /Common/source_addr {\n"
+      "            default yes\n"
+      "        }\n"
+      "    }\n"
+      "    pool /Common/app_pool\n"
+      "    profiles {\n"
+      "        /Common/http { }\n"
+      "        /Common/tcp { }\n"
+      "    }\n"
+      "    source-address-translation {\n"
+      "        type automap\n"
+      "    }\n"
+      "    translate-address enabled\n"
+      "}\n");
   ASSERT_TRUE(r.ok()) << outcome_of(r);
-  EXPECT_EQ(r.value().pool, "");
-  EXPECT_EQ(r.rest(), "pool p\n}\n");
+  const ParsedVirtual& v = r.value();
+  EXPECT_EQ(v.pool, "/Common/app_pool");
+  ASSERT_EQ(v.profiles.size(), 2u);
+  EXPECT_EQ(v.profiles[1].name, "/Common/tcp");
+  EXPECT_EQ(v.snat.type_, "automap");
+  EXPECT_EQ(v.translate_address, "enabled");
+  EXPECT_EQ(r.rest(), "");
+
+  // Braces are paired at any depth, on one line or many.
+  auto deep = parse_virtual("ltm virtual v {\n a { b { \"x\" { } } c { } }\n pool p\n}");
+  ASSERT_TRUE(deep.ok()) << outcome_of(deep);
+  EXPECT_EQ(deep.value().pool, "p");
+  // A word touching its brace opens a block too.
+  auto touching = parse_virtual("ltm virtual v {\n metadata{ a{ } }\n pool p\n}");
+  ASSERT_TRUE(touching.ok()) << outcome_of(touching);
+  EXPECT_EQ(touching.value().pool, "p");
+}
+
+TEST(Virtual, BlocksThatDoNotPairKeepTheGrammarsOutcome) {
+  const struct {
+    std::string_view input;
+    std::string expected;
+  } cases[] = {
+      // A one-level block is a word block as before.
+      {"ltm virtual v {\n metadata {\n  a b\n }\n pool p\n}", "ok rest="},
+      // Never balanced: a word block ends at the first inner brace and the stanza ends early.
+      {"ltm virtual v {\n x {\n  a {\n   b { c {\n  }\n }\n pool p\n}", "ok rest=pool p\n}"},
+      // Quotes are not special: the quoted brace closes the block, which then holds no block; the
+      // line is read piecewise and the stanza ends early.
+      {"ltm virtual v {\n x { \"}\" { } }\n pool p\n}", "ok rest=pool p\n}"},
+      // One closing brace short: the block takes the stanza's brace and the stanza fails.
+      {"ltm virtual v {\n metadata {\n  a {\n  }\n pool p\n}", err("", K::Tag)},
+      // A known block key is never skipped whole: a failed rules list fails the stanza.
+      {"ltm virtual v {\n rules { a { b}}\n pool p\n}", err("{ a { b}}\n pool p\n}", K::Tag)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outcome_of(parse_virtual(c.input)), c.expected) << c.input;
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+// The known properties of a stanza level as a table of rows in the grammar's order, each with its
+// number, and two ways of trying them: literally, every row in order as the grammar's ordered
+// choice says, or only the rows whose key begins with the line's first byte, in the same order.
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "core/parse/outcome.hpp"
+#include "core/parse/parse_context.hpp"
+#include "core/parse/primitives.hpp"
+
+namespace corvane::parse {
+
+template <class Draft>
+struct PropertyRow {
+  int number;            // the row's place in the grammar's order, from 1
+  std::string_view key;  // every row begins with white space and then this key
+  ParseResult<Unit> (*parse)(std::string_view input, Draft& draft, ParseContext& context);
+};
+
+template <class Draft, std::size_t N>
+class PropertyRows {
+ public:
+  // Fails to compile when the rows are not numbered 1, 2, ... in order or a key is empty, so the
+  // table reads in the grammar's order.
+  consteval explicit PropertyRows(const std::array<PropertyRow<Draft>, N>& rows) : rows_(rows) {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (rows[i].number != static_cast<int>(i + 1) || rows[i].key.empty()) throw "rows numbered 1, 2, ... in order";
+    }
+    // The rows grouped by their key's first byte, in row order within a group.
+    for (const auto& row : rows) ++first_of_byte_[static_cast<unsigned char>(row.key.front()) + 1];
+    for (std::size_t b = 1; b < first_of_byte_.size(); ++b) first_of_byte_[b] += first_of_byte_[b - 1];
+    std::array<std::size_t, 257> next = first_of_byte_;
+    for (std::size_t i = 0; i < N; ++i) by_first_byte_[next[static_cast<unsigned char>(rows[i].key.front())]++] = i;
+  }
+
+  std::span<const PropertyRow<Draft>> rows() const noexcept { return rows_; }
+
+  // The grammar's ordered choice over every row: the first outcome that is not an Error, else the
+  // last row's Error.
+  ParseResult<Unit> literal(std::string_view input, Draft& draft, ParseContext& context) const {
+    for (std::size_t i = 0;; ++i) {
+      auto result = rows_[i].parse(input, draft, context);
+      if (!result.is_error() || i + 1 == N) return result;
+    }
+  }
+
+  // The same outcome as `literal` whenever that is not an Error: a row whose key is not where the
+  // line starts fails with an Error without being run. When no row takes the line the Error is
+  // that of the missing key; every caller follows the rows with alternatives of its own, whose
+  // last Error is the one that counts.
+  ParseResult<Unit> dispatch(std::string_view input, Draft& draft, ParseContext& context) const {
+    const std::string_view at_key = space_any(input).rest();
+    if (at_key.empty()) return error_at(at_key, ParseErrorKind::Tag);
+    const auto byte = static_cast<unsigned char>(at_key.front());
+    for (std::size_t i = first_of_byte_[byte]; i < first_of_byte_[byte + 1]; ++i) {
+      const PropertyRow<Draft>& row = rows_[by_first_byte_[i]];
+      if (!at_key.starts_with(row.key)) continue;
+      auto result = row.parse(input, draft, context);
+      if (!result.is_error()) return result;
+    }
+    return error_at(at_key, ParseErrorKind::Tag);
+  }
+
+ private:
+  std::array<PropertyRow<Draft>, N> rows_;
+  std::array<std::size_t, 257> first_of_byte_{};  // where each byte's group starts in by_first_byte_
+  std::array<std::size_t, N> by_first_byte_{};
+};
+
+}  // namespace corvane::parse

@@ -228,3 +228,17 @@ def test_elements_are_objects_of_their_classes():
     for attribute, cls in (("partitions", partition), ("virtual_servers", Virtual), ("pools", Pool),
                            ("snat_pools", SnatPool)):
         assert all(type(item) is cls for item in getattr(ltm, attribute))
+
+
+def test_pools_of_two_folders_stay_apart():
+    ltm = LTM("""ltm pool /Tenant/app/web_pool {
+}
+ltm pool /Tenant/other/web_pool {
+}
+ltm virtual /Tenant/app/vs {
+    destination /Tenant/10.0.0.1:80
+    pool /Tenant/app/web_pool
+}
+""")
+    vs = ltm.virtual_servers[0]
+    assert [p.get_full_path() for p in ltm.pools if p.get_full_path() == str(vs.pool)] == ["/Tenant/app/web_pool"]

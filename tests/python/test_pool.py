@@ -147,3 +147,40 @@ def test_constructor_raises_the_parse_failure_display_text(text, message):
     with pytest.raises(RuntimeError) as error:
         Pool(text)
     assert str(error.value) == message
+
+
+def test_a_folder_path_is_the_pools_whole_name():
+    p = Pool("ltm pool /Tenant/app/web_pool {\n}\n")
+    assert (p.name.val(), p.get_partition(), p.get_full_path()) == (
+        "/Tenant/app/web_pool", "Tenant", "/Tenant/app/web_pool")
+    assert p.to_json() == '{"name":"/Tenant/app/web_pool","partition":"Tenant"}'
+
+
+def test_member_metadata_blocks_keep_every_member_and_later_properties():
+    p = Pool("""ltm pool /Common/web {
+    members {
+        /Common/10.0.0.1:80 {
+            address 10.0.0.1
+            metadata {
+                source {
+                    value declaration
+                }
+            }
+            ratio 4
+        }
+        /Common/10.0.0.2:80 {
+            metadata {
+                source {
+                    value declaration
+                }
+            }
+            address 10.0.0.2
+        }
+    }
+    origins {
+        a { b c }
+    }
+    monitor /Common/http
+}""")
+    assert [(m.get_dest_ip(), m.ratio) for m in p.members] == [("10.0.0.1", 4), ("10.0.0.2", 1)]
+    assert p.monitor == "/Common/http"

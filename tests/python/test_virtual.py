@@ -9,7 +9,7 @@ try:
 except ImportError:  # before 3.11
     import tomli as tomllib
 
-from corvane import LtmPath, Pool, Snat, Virtual
+from corvane import LTM, LtmPath, Pool, Snat, Virtual
 
 SAMPLE = """ltm virtual /Common/vs1 {
     destination /Common/10.1.1.1:80
@@ -328,3 +328,33 @@ def test_pool_object_is_not_a_virtual():
     v = Virtual.new_default()
     with pytest.raises(TypeError):
         v.snat = Pool("ltm pool p { }")
+
+
+APP_VS = """ltm virtual /Common/app_vs {
+    destination /Common/10.0.0.10:443
+    ip-protocol tcp
+    persist {
+        /Common/source_addr {
+            default yes
+        }
+    }
+    pool /Common/app_pool
+    profiles {
+        /Common/http { }
+        /Common/tcp { }
+    }
+    source-address-translation {
+        type automap
+    }
+    translate-address enabled
+}
+"""
+
+
+@pytest.mark.parametrize("read", [Virtual, lambda text: LTM(f"sys x {{\n}}\n{text}ltm pool p {{ }}\n").virtual_servers[0]],
+                         ids=["alone", "in a configuration"])
+def test_properties_after_a_block_holding_blocks_are_kept(read):
+    vs = read(APP_VS)
+    assert str(vs.pool) == "/Common/app_pool"
+    assert [p.name for p in vs.profiles] == ["/Common/http", "/Common/tcp"]
+    assert (vs.snat.type_, vs.translate_address) == ("automap", "enabled")

@@ -1,0 +1,17 @@
+// The document parser's shortcuts (keywords looked at first, plain lines skipped in one loop,
+// property rows chosen by first byte, memos, the brace index) give exactly the outcome of the
+// grammar read literally: the same records with every field, and the same rest.
+#include "checks.hpp"
+#include "core/parse/config.hpp"
+#include "records_json.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace corvane;
+  const std::string_view text = fuzz::as_text(data, size);
+  const auto optimised = parse::parse_config(text);
+  const auto literal = parse::parse_config_literally(text);
+  fuzz::require(optimised.ok() && literal.ok());
+  fuzz::require(optimised.rest().data() == literal.rest().data() && optimised.rest().size() == literal.rest().size());
+  fuzz::require(fuzz::records_json(optimised.value()) == fuzz::records_json(literal.value()));
+  return 0;
+}

@@ -50,6 +50,23 @@ def test_the_sample_holds_the_forms_the_demo_and_docs_rely_on(ltm):
         assert member.get_dest_ip() == expected, member.destination
 
 
+def test_properties_after_nested_blocks_are_kept(ltm):
+    # Persistence and metadata blocks that hold blocks of their own precede these properties.
+    virtuals = {str(v.name): v for v in ltm.virtual_servers}
+    assert [(str(virtuals[name].pool), virtuals[name].vlans) for name in
+            ("/Storefront/www_https", "/Storefront/search_api", "/Storefront/checkout")] == [
+        ("/Storefront/web_pool", ["/Common/outside"]),
+        ("/Storefront/search_pool", ["/Common/inside"]),
+        ("/Storefront/checkout_pool", ["/Common/outside"]),
+    ]
+    members = {str(m.name): m for p in ltm.pools for m in p.members}
+    assert (members["10.10.1.11"].get_dest_ip(), members["10.10.1.11"].state) == ("10.10.1.11", "up")
+    assert (members["checkout-dr.corvane.test"].fqdn.name,
+            members["checkout-dr.corvane.test"].priority_group) == ("checkout-dr.corvane.test", 1)
+    assert members["psp-b.corvane.test"].state == "fqdn-up"
+    assert "10.10.1.13" in members
+
+
 @pytest.mark.parametrize("fmt", ["json", "yaml", "toml"])
 def test_the_whole_sample_reads_back_equal(ltm, fmt):
     text = getattr(ltm, "to_" + fmt)()

@@ -149,15 +149,6 @@ constexpr CharSet nested_word_stop{" \t\r\n{}"};
 
 }  // namespace
 
-ParseResult<Unit> close_block(std::string_view input) noexcept {
-  Sequence s{input};
-  s(space_any);
-  s(literal, "}");
-  s(space_any);
-  if (!s.ok()) return s.failure();
-  return {s.rest(), Unit{}};
-}
-
 ParseResult<Unit> skip_nested_block(std::string_view input, std::span<const std::string_view> known_keys,
                                     ParseContext* context) {
   const auto word = token_except(space_any(input).rest(), nested_word_stop);
@@ -171,6 +162,29 @@ ParseResult<Unit> skip_nested_block(std::string_view input, std::span<const std:
   const auto end = context != nullptr ? context->nested_block_end(at_brace) : scan_nested_block_end(at_brace);
   if (!end) return error_at(at_brace, ParseErrorKind::Tag);
   return {at_brace.substr(*end + 1), Unit{}};
+}
+
+ParseResult<Unit> skip_opened_block(std::string_view input, std::span<const std::string_view> known_keys,
+                                    ParseContext& context, const BlockLook& look) {
+  if (!look.word_block_opens) {
+    // Only a "{" inside the first word can open a nested block, where that word would end.
+    if (auto nested = skip_nested_block(input, known_keys, &context); !nested.is_error()) return nested;
+    return error_at(look.at, ParseErrorKind::IsNot);
+  }
+  const std::string_view word = look.at.substr(0, look.word);
+  if (detail::span_of(word, nested_word_stop, false) < word.size()) {
+    // A brace inside the word: the two blocks would open at different braces.
+    if (auto nested = skip_nested_block(input, known_keys, &context); !nested.is_error()) return nested;
+    return skip_word_block(input, &context);
+  }
+  // Both open at the same "{", and the word block ends at the first "}" after it.
+  auto block = skip_word_block(input, &context);
+  if (block.ok()) {
+    const std::string_view body = look.after_word.substr(1, look.after_word.size() - 1 - block.rest().size());
+    if (body.find('{') == std::string_view::npos) return block;
+  }
+  if (auto nested = skip_nested_block(input, known_keys, &context); !nested.is_error()) return nested;
+  return block;
 }
 
 ParseResult<std::string_view> key_value_line(std::string_view input, std::string_view key) noexcept {

@@ -1,6 +1,7 @@
 #pragma once
 // The compound pieces several stanzas share: one-line properties, skipped lines and blocks,
 // brace-enclosed lists of items and of pairs.
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -53,6 +54,34 @@ inline bool opens_word_block(std::string_view input) noexcept {
   return !after.empty() && after.front() == '{';
 }
 
+// Where a line inside a stanza may open a block: its first word and what follows it.
+struct BlockLook {
+  std::string_view at;          // after the line's white space
+  std::size_t word;             // the length of the first word (up to white space)
+  std::string_view after_word;  // after the word and the white space that follows it
+  bool word_block_opens;        // a "{" follows the word
+};
+
+ParseResult<Unit> skip_opened_block(std::string_view input, std::span<const std::string_view> known_keys,
+                                    ParseContext& context, const BlockLook& look);
+
+// first_of(skip_nested_block, skip_word_block), each tried only where it can open, and the nested
+// block not at all when the word block's body holds no "{" (then its first brace closes it).
+// Inside a stanza this is asked on every skipped line: most open no block, and are answered here
+// by one look at the first word; most blocks hold none.
+inline ParseResult<Unit> skip_nested_or_word_block(std::string_view input, std::span<const std::string_view> known_keys,
+                                                   ParseContext& context) {
+  BlockLook look;
+  look.at = space_any(input).rest();
+  look.word = detail::span_of(look.at, white_space, false);
+  look.after_word = space_any(look.at.substr(look.word)).rest();
+  look.word_block_opens = look.word > 0 && !look.after_word.empty() && look.after_word.front() == '{';
+  if (!look.word_block_opens && std::memchr(look.at.data(), '{', look.word) == nullptr) {
+    return error_at(look.at, ParseErrorKind::IsNot);
+  }
+  return skip_opened_block(input, known_keys, context, look);
+}
+
 // A double-quoted text (without its quotes) or else a bare token up to white space or "}".
 ParseResult<std::string_view> list_item(std::string_view input) noexcept;
 
@@ -70,7 +99,12 @@ ParseResult<std::vector<Pair>> pair_block(std::string_view input, std::string_vi
 // pair_block for a caller that discards the value.
 ParseResult<Unit> skip_pair_block(std::string_view input, std::string_view key, ParseContext* context = nullptr);
 
-// The closing of a stanza or a bracketed list: white space, "}", white space.
-ParseResult<Unit> close_block(std::string_view input) noexcept;
+// The closing of a stanza or a bracketed list: white space, "}", white space. Inline: every
+// stanza, member and list ends with it.
+inline ParseResult<Unit> close_block(std::string_view input) noexcept {
+  const std::string_view at = space_any(input).rest();
+  if (at.empty() || at.front() != '}') return error_at(at, ParseErrorKind::Tag);
+  return {space_any(at.substr(1)).rest(), Unit{}};
+}
 
 }  // namespace corvane::parse

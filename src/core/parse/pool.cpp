@@ -50,11 +50,7 @@ ParseResult<Unit> skipped(std::string_view input, std::span<const std::string_vi
         [&](std::string_view in) { return skip_word_block(in, &context); },
         [](std::string_view in) { return discard(skipped_line(in)); });
   }
-  // Each block is tried only where it can open.
-  if (auto r = skip_nested_block(input, block_keys, &context); !r.is_error()) return r;
-  if (opens_word_block(input)) {
-    if (auto r = skip_word_block(input, &context); !r.is_error()) return r;
-  }
+  if (auto r = skip_nested_or_word_block(input, block_keys, context); !r.is_error()) return r;
   return discard(skipped_line(input));
 }
 
@@ -111,7 +107,7 @@ ParseResult<Members> members_block(std::string_view input, ParseContext& context
   const auto each = [&](std::string_view in) {
     auto drafted = member(in, context);
     if (!drafted.ok()) return ParseResult<Unit>(drafted.failure());
-    members.records.push_back(drafted.value().record);
+    members.records.push_back(std::move(drafted.value().record));
     members.fqdn_rows.push_back(drafted.value().fqdn_row);
     return ParseResult<Unit>(drafted.rest(), Unit{});
   };

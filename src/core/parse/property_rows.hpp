@@ -4,6 +4,7 @@
 // choice says, or only the rows whose key begins with the line's first byte, in the same order.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -22,6 +23,8 @@ struct PropertyRow {
 
 template <class Draft, std::size_t N>
 class PropertyRows {
+  static_assert(N < 256, "row positions are kept in a byte");
+
  public:
   // Fails to compile when the rows are not numbered 1, 2, ... in order or a key is empty, so the
   // table reads in the grammar's order.
@@ -32,8 +35,10 @@ class PropertyRows {
     // The rows grouped by their key's first byte, in row order within a group.
     for (const auto& row : rows) ++first_of_byte_[static_cast<unsigned char>(row.key.front()) + 1];
     for (std::size_t b = 1; b < first_of_byte_.size(); ++b) first_of_byte_[b] += first_of_byte_[b - 1];
-    std::array<std::size_t, 257> next = first_of_byte_;
-    for (std::size_t i = 0; i < N; ++i) by_first_byte_[next[static_cast<unsigned char>(rows[i].key.front())]++] = i;
+    std::array<std::uint8_t, 257> next = first_of_byte_;
+    for (std::size_t i = 0; i < N; ++i) {
+      by_first_byte_[next[static_cast<unsigned char>(rows[i].key.front())]++] = static_cast<std::uint8_t>(i);
+    }
   }
 
   std::span<const PropertyRow<Draft>> rows() const noexcept { return rows_; }
@@ -57,7 +62,7 @@ class PropertyRows {
     const auto byte = static_cast<unsigned char>(at_key.front());
     for (std::size_t i = first_of_byte_[byte]; i < first_of_byte_[byte + 1]; ++i) {
       const PropertyRow<Draft>& row = rows_[by_first_byte_[i]];
-      if (!at_key.starts_with(row.key)) continue;
+      if (!begins_with(at_key, row.key)) continue;
       auto result = row.parse(input, draft, context);
       if (!result.is_error()) return result;
     }
@@ -65,9 +70,20 @@ class PropertyRows {
   }
 
  private:
+  // A byte loop the compiler inlines: the keys differ from the line within a byte or two, where a
+  // call to memcmp for each row tried cost more than the comparison.
+  static bool begins_with(std::string_view text, std::string_view key) noexcept {
+    if (text.size() < key.size()) return false;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+      if (text[i] != key[i]) return false;
+    }
+    return true;
+  }
+
   std::array<PropertyRow<Draft>, N> rows_;
-  std::array<std::size_t, 257> first_of_byte_{};  // where each byte's group starts in by_first_byte_
-  std::array<std::size_t, N> by_first_byte_{};
+  // Bytes, so that the whole index stays in a few cache lines.
+  std::array<std::uint8_t, 257> first_of_byte_{};  // where each byte's group starts in by_first_byte_
+  std::array<std::uint8_t, N> by_first_byte_{};
 };
 
 }  // namespace corvane::parse

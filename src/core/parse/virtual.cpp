@@ -175,11 +175,7 @@ ParseResult<Unit> skipped(std::string_view input, ParseContext& context) {
         [&](std::string_view in) { return skip_bracketed_list(in, &context); },
         [](std::string_view in) { return discard(skipped_line(in)); });
   }
-  // Each block is tried only where it can open.
-  if (auto r = skip_nested_block(input, block_keys, &context); !r.is_error()) return r;
-  if (opens_word_block(input)) {
-    if (auto r = skip_word_block(input, &context); !r.is_error()) return r;
-  }
+  if (auto r = skip_nested_or_word_block(input, block_keys, context); !r.is_error()) return r;
   if (const std::string_view at = space_any(input).rest(); !at.empty() && at.front() == '{') {
     if (auto r = skip_bracketed_list(input, &context); !r.is_error()) return r;
   }

@@ -72,11 +72,6 @@ class LineCounter {
   std::size_t line_start_ = 0;
 };
 
-std::string located(std::string message, Position at) {
-  if (at.line == 0) return message;
-  return message + " at line " + std::to_string(at.line) + " column " + std::to_string(at.column);
-}
-
 // A decoded "\uDC00" with no leading surrogate comes out as the bytes of a surrogate, which are
 // not UTF-8; the raw input cannot hold them (its encoding is validated).
 bool holds_surrogate(std::string_view text) noexcept {

@@ -17,6 +17,12 @@ struct Position {
   friend bool operator==(const Position&, const Position&) = default;
 };
 
+// `message` followed by " at line L column C", or alone when the place is not known.
+inline std::string located(std::string message, Position at) {
+  if (at.line == 0) return message;
+  return message + " at line " + std::to_string(at.line) + " column " + std::to_string(at.column);
+}
+
 enum class ScalarKind : std::uint8_t { null, boolean, integer, floating, string, other };
 
 struct Scalar {

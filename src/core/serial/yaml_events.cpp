@@ -38,11 +38,6 @@ class ParserEvent {
   fy_event* event_;
 };
 
-std::string located(std::string message, Position at) {
-  if (at.line == 0) return message;
-  return message + " at line " + std::to_string(at.line) + " column " + std::to_string(at.column);
-}
-
 // Scalars tagged !!str or with the non-specific tag "!" are strings whatever their style.
 bool tagged_as_string(fy_token* tag) noexcept {
   if (tag == nullptr) return false;

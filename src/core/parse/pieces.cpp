@@ -166,15 +166,11 @@ ParseResult<Unit> skip_nested_block(std::string_view input, std::span<const std:
 
 ParseResult<Unit> skip_opened_block(std::string_view input, std::span<const std::string_view> known_keys,
                                     ParseContext& context, const BlockLook& look) {
-  if (!look.word_block_opens) {
-    // Only a "{" inside the first word can open a nested block, where that word would end.
+  if (look.word_holds_brace) {
+    // The nested block's word ends at that "{", and it may open there; the word block would open
+    // at another brace, if at all.
     if (auto nested = skip_nested_block(input, known_keys, &context); !nested.is_error()) return nested;
-    return error_at(look.at, ParseErrorKind::IsNot);
-  }
-  const std::string_view word = look.at.substr(0, look.word);
-  if (detail::span_of(word, nested_word_stop, false) < word.size()) {
-    // A brace inside the word: the two blocks would open at different braces.
-    if (auto nested = skip_nested_block(input, known_keys, &context); !nested.is_error()) return nested;
+    if (!look.word_block_opens) return error_at(look.at, ParseErrorKind::IsNot);
     return skip_word_block(input, &context);
   }
   // Both open at the same "{", and the word block ends at the first "}" after it.

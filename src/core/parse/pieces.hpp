@@ -1,7 +1,6 @@
 #pragma once
 // The compound pieces several stanzas share: one-line properties, skipped lines and blocks,
 // brace-enclosed lists of items and of pairs.
-#include <cstring>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -58,6 +57,7 @@ inline bool opens_word_block(std::string_view input) noexcept {
 struct BlockLook {
   std::string_view at;          // after the line's white space
   std::size_t word;             // the length of the first word (up to white space)
+  bool word_holds_brace;        // a "{" inside it, after at least one byte
   std::string_view after_word;  // after the word and the white space that follows it
   bool word_block_opens;        // a "{" follows the word
 };
@@ -68,17 +68,21 @@ ParseResult<Unit> skip_opened_block(std::string_view input, std::span<const std:
 // first_of(skip_nested_block, skip_word_block), each tried only where it can open, and the nested
 // block not at all when the word block's body holds no "{" (then its first brace closes it).
 // Inside a stanza this is asked on every skipped line: most open no block, and are answered here
-// by one look at the first word; most blocks hold none.
+// by one scan of the first word; most blocks hold none.
 inline ParseResult<Unit> skip_nested_or_word_block(std::string_view input, std::span<const std::string_view> known_keys,
                                                    ParseContext& context) {
+  // Static: a local CharSet would be built anew on the stack at each call.
+  static constexpr CharSet word_stop{" \t\r\n{}"};
   BlockLook look;
   look.at = space_any(input).rest();
-  look.word = detail::span_of(look.at, white_space, false);
+  const std::size_t brace_free = detail::span_of(look.at, word_stop, false);
+  const bool at_brace = brace_free < look.at.size() && (look.at[brace_free] == '{' || look.at[brace_free] == '}');
+  look.word = at_brace ? brace_free + detail::span_of(look.at.substr(brace_free), white_space, false) : brace_free;
+  // A nested block's word may end at a "{" inside the first word, and open there.
+  look.word_holds_brace = brace_free > 0 && at_brace && look.at[brace_free] == '{';
   look.after_word = space_any(look.at.substr(look.word)).rest();
   look.word_block_opens = look.word > 0 && !look.after_word.empty() && look.after_word.front() == '{';
-  if (!look.word_block_opens && std::memchr(look.at.data(), '{', look.word) == nullptr) {
-    return error_at(look.at, ParseErrorKind::IsNot);
-  }
+  if (!look.word_block_opens && !look.word_holds_brace) return error_at(look.at, ParseErrorKind::IsNot);
   return skip_opened_block(input, known_keys, context, look);
 }
 

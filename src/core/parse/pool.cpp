@@ -72,9 +72,21 @@ constexpr PropertyRows<MemberDraft, 7> member_rows{std::array<MemberRow, 7>{{
 
 constexpr std::array<std::string_view, 1> member_block_keys{"fqdn"};
 
+// Inlined into the member's repetition, which runs it on every line.
+[[gnu::always_inline]] inline ParseResult<Unit> read_member_property(std::string_view input, MemberDraft& draft, ParseContext& context) {
+  if (context.literal()) {
+    auto known = member_rows.literal(input, draft, context);
+    return known.is_error() ? skipped(input, member_block_keys, context) : known;
+  }
+  // Every alternative begins with white space: read once, the rest start after it.
+  const std::string_view at = space_any(input).rest();
+  auto known = member_rows.dispatch(at, draft, context);
+  return known.is_error() ? skipped(at, member_block_keys, context) : known;
+}
+
 ParseResult<MemberDraft> member(std::string_view input, ParseContext& context) {
   MemberDraft draft;
-  const auto property = [&](std::string_view in) { return member_property(in, draft, context); };
+  const auto property = [&](std::string_view in) { return read_member_property(in, draft, context); };
   Sequence s{input};
   s(space_any);
   auto name = s(token_except, white_space);
@@ -138,16 +150,15 @@ constexpr std::array<std::string_view, 1> pool_block_keys{"members"};
 
 }  // namespace
 
-ParseResult<Unit> member_property(std::string_view input, MemberDraft& draft, ParseContext& context) {
-  auto known = context.literal() ? member_rows.literal(input, draft, context) : member_rows.dispatch(input, draft, context);
-  if (!known.is_error()) return known;
-  return skipped(input, member_block_keys, context);
-}
-
 ParseResult<Unit> pool_property(std::string_view input, PoolDraft& draft, ParseContext& context) {
-  auto known = context.literal() ? pool_rows.literal(input, draft, context) : pool_rows.dispatch(input, draft, context);
-  if (!known.is_error()) return known;
-  return skipped(input, pool_block_keys, context);
+  if (context.literal()) {
+    auto known = pool_rows.literal(input, draft, context);
+    return known.is_error() ? skipped(input, pool_block_keys, context) : known;
+  }
+  // Every alternative begins with white space: read once, the rest start after it.
+  const std::string_view at = space_any(input).rest();
+  auto known = pool_rows.dispatch(at, draft, context);
+  return known.is_error() ? skipped(at, pool_block_keys, context) : known;
 }
 
 void read_kept_rows(MemberDraft& draft) { read_kept_row(draft.fqdn_row, fqdn_block, draft.record.fqdn); }
@@ -156,6 +167,10 @@ void read_kept_rows(PoolDraft& draft) {
   for (std::size_t i = 0; i < draft.fqdn_rows.size(); ++i) {
     read_kept_row(draft.fqdn_rows[i], fqdn_block, draft.record.members[i].fqdn);
   }
+}
+
+ParseResult<Unit> member_property(std::string_view input, MemberDraft& draft, ParseContext& context) {
+  return read_member_property(input, draft, context);
 }
 
 std::string_view ParsedPoolMember::name_component() const { return name_of_path(name); }

@@ -3,8 +3,10 @@
 // number, and two ways of trying them: literally, every row in order as the grammar's ordered
 // choice says, or only the rows whose key begins with the line's first byte, in the same order.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -31,6 +33,12 @@ class PropertyRows {
   consteval explicit PropertyRows(const std::array<PropertyRow<Draft>, N>& rows) : rows_(rows) {
     for (std::size_t i = 0; i < N; ++i) {
       if (rows[i].number != static_cast<int>(i + 1) || rows[i].key.empty()) throw "rows numbered 1, 2, ... in order";
+      // The key's first eight bytes as an eight-byte load of the line would hold them.
+      for (std::size_t b = 0; b < rows[i].key.size() && b < 8; ++b) {
+        const unsigned shift = std::endian::native == std::endian::little ? 8 * b : 56 - 8 * b;
+        head_[i] |= std::uint64_t{static_cast<unsigned char>(rows[i].key[b])} << shift;
+        head_mask_[i] |= std::uint64_t{0xFF} << shift;
+      }
     }
     // The rows grouped by their key's first byte, in row order within a group.
     for (const auto& row : rows) ++first_of_byte_[static_cast<unsigned char>(row.key.front()) + 1];
@@ -52,35 +60,43 @@ class PropertyRows {
     }
   }
 
-  // The same outcome as `literal` whenever that is not an Error: a row whose key is not where the
-  // line starts fails with an Error without being run. When no row takes the line the Error is
-  // that of the missing key; every caller follows the rows with alternatives of its own, whose
-  // last Error is the one that counts.
-  ParseResult<Unit> dispatch(std::string_view input, Draft& draft, ParseContext& context) const {
-    const std::string_view at_key = space_any(input).rest();
+  // The same outcome as `literal` on `input` whenever that is not an Error, where `at_key` is
+  // `input` after its white space: a row whose key is not there fails with an Error without being
+  // run, and a row that is run starts there (every row begins with white space, so it reads the
+  // same from either place). When no row takes the line the Error is that of the missing key;
+  // every caller follows the rows with alternatives of its own, whose last Error is the one that
+  // counts.
+  ParseResult<Unit> dispatch(std::string_view at_key, Draft& draft, ParseContext& context) const {
     if (at_key.empty()) return error_at(at_key, ParseErrorKind::Tag);
     const auto byte = static_cast<unsigned char>(at_key.front());
     for (std::size_t i = first_of_byte_[byte]; i < first_of_byte_[byte + 1]; ++i) {
-      const PropertyRow<Draft>& row = rows_[by_first_byte_[i]];
-      if (!begins_with(at_key, row.key)) continue;
-      auto result = row.parse(input, draft, context);
+      const std::size_t r = by_first_byte_[i];
+      if (!begins_with(at_key, r)) continue;
+      const PropertyRow<Draft>& row = rows_[r];
+      auto result = row.parse(at_key, draft, context);
       if (!result.is_error()) return result;
     }
     return error_at(at_key, ParseErrorKind::Tag);
   }
 
  private:
-  // A byte loop the compiler inlines: the keys differ from the line within a byte or two, where a
-  // call to memcmp for each row tried cost more than the comparison.
-  static bool begins_with(std::string_view text, std::string_view key) noexcept {
+  // Whether `text` begins with row r's key. One eight-byte comparison settles nearly every row
+  // that is not the line's key; a call to compare each key cost more than the rest of the row.
+  bool begins_with(std::string_view text, std::size_t r) const noexcept {
+    const std::string_view key = rows_[r].key;
     if (text.size() < key.size()) return false;
-    for (std::size_t i = 0; i < key.size(); ++i) {
-      if (text[i] != key[i]) return false;
+    if (text.size() >= 8) {
+      std::uint64_t line_head;
+      std::memcpy(&line_head, text.data(), 8);
+      if ((line_head & head_mask_[r]) != head_[r]) return false;
+      return key.size() <= 8 || text.substr(8).starts_with(key.substr(8));
     }
-    return true;
+    return text.starts_with(key);
   }
 
   std::array<PropertyRow<Draft>, N> rows_;
+  std::array<std::uint64_t, N> head_{};
+  std::array<std::uint64_t, N> head_mask_{};
   // Bytes, so that the whole index stays in a few cache lines.
   std::array<std::uint8_t, 257> first_of_byte_{};  // where each byte's group starts in by_first_byte_
   std::array<std::uint8_t, N> by_first_byte_{};

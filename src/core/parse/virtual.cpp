@@ -182,12 +182,22 @@ ParseResult<Unit> skipped(std::string_view input, ParseContext& context) {
   return discard(skipped_line(input));
 }
 
+// Inlined into the stanza's repetition, which runs it on every line.
+[[gnu::always_inline]] inline ParseResult<Unit> read_virtual_property(std::string_view input, VirtualDraft& draft, ParseContext& context) {
+  if (context.literal()) {
+    auto known = rows.literal(input, draft, context);
+    return known.is_error() ? skipped(input, context) : known;
+  }
+  // Every alternative begins with white space: read once, the rest start after it.
+  const std::string_view at = space_any(input).rest();
+  auto known = rows.dispatch(at, draft, context);
+  return known.is_error() ? skipped(at, context) : known;
+}
+
 }  // namespace
 
 ParseResult<Unit> virtual_property(std::string_view input, VirtualDraft& draft, ParseContext& context) {
-  auto known = context.literal() ? rows.literal(input, draft, context) : rows.dispatch(input, draft, context);
-  if (!known.is_error()) return known;
-  return skipped(input, context);
+  return read_virtual_property(input, draft, context);
 }
 
 void read_kept_rows(VirtualDraft& draft) {
@@ -206,7 +216,7 @@ ParseResult<ParsedVirtual> parse_virtual(std::string_view input) {
 
 ParseResult<ParsedVirtual> parse_virtual(std::string_view input, ParseContext& context) {
   VirtualDraft draft;
-  const auto property = [&](std::string_view in) { return virtual_property(in, draft, context); };
+  const auto property = [&](std::string_view in) { return read_virtual_property(in, draft, context); };
   Sequence s{input};
   s(space_any);
   s(literal, "ltm virtual");

@@ -9,9 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "core/path/ltm_path.hpp"
+#include "core/serial/record_schemas.hpp"
+#include "core/serial/schema.hpp"
 #include "python/class_object.hpp"
 #include "python/classes.hpp"
 #include "python/error.hpp"
@@ -35,6 +39,10 @@ Error cannot_convert(PyObject* value, std::string_view target);
 // subclass) and copies its value under shared access to it.
 template <class Held>
 struct Convert {
+  // Any other kind would compile here and fail only at link time, for want of a class_spec.
+  static_assert(serial::SchemaRecord<Held> || std::is_same_v<Held, path::LtmPath>,
+                "a value kind the Python conversion does not know");
+
   static Result<Ref> to_python(const Held& value) { return to_python(Held(value)); }
   static Result<Ref> to_python(Held&& value) {
     auto type = class_object<Held>();

@@ -124,9 +124,10 @@ Result<Ref> dict_value(const Value& value) {
     PyTuple_SET_ITEM(tuple.get(), 0, std::move(first).value().release());
     PyTuple_SET_ITEM(tuple.get(), 1, std::move(second).value().release());
     return tuple;
-  } else {
-    static_assert(serial::SchemaRecord<Value>, "a field kind the dict conversion does not know");
+  } else if constexpr (serial::SchemaRecord<Value>) {
     return record_dict(value);
+  } else {
+    static_assert(serial::unknown_field_kind<Value>, "a field kind the dict conversion does not know");
   }
 }
 

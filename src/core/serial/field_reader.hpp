@@ -76,7 +76,8 @@ class FieldReader {
 };
 
 // Reading one value of each kind. Each takes the value's first event; a container value opens a
-// frame that takes the rest.
+// frame that takes the rest. A field of a kind with no overload here fails to compile in
+// FieldIndex::read.
 bool begin_value(FieldReader& reader, std::string& target, const Event& event);
 bool begin_value(FieldReader& reader, std::uint16_t& target, const Event& event);
 bool begin_value(FieldReader& reader, bool& target, const Event& event);

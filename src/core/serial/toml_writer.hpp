@@ -41,13 +41,14 @@ void append_inline(std::string& out, const Value& value) {
       append_inline(out, value[i]);
     }
     out.push_back(']');
-  } else {
-    static_assert(is_pair<Value>, "a field kind the TOML writer does not know");
+  } else if constexpr (is_pair<Value>) {
     out.push_back('[');
     append_inline(out, value.first);
     out.append(", ");
     append_inline(out, value.second);
     out.push_back(']');
+  } else {
+    static_assert(unknown_field_kind<Value>, "a field kind the TOML writer does not know");
   }
 }
 

@@ -36,6 +36,11 @@ inline constexpr bool is_pair = false;
 template <class First, class Second>
 inline constexpr bool is_pair<std::pair<First, Second>> = true;
 
+// False for every type. Each walk over the value kinds ends in a static_assert on it, so a field
+// of a kind that walk does not handle stops the build there instead of being skipped.
+template <class Value>
+inline constexpr bool unknown_field_kind = false;
+
 // Text and object paths are both written as a string.
 template <class T>
 inline constexpr bool is_text = std::is_same_v<T, std::string> || std::is_same_v<T, path::LtmPath>;
@@ -79,9 +84,10 @@ void emit_value(Emitter& out, const Value& value) {
     emit_value(out, value.first);
     emit_value(out, value.second);
     out.end_list();
-  } else {
-    static_assert(SchemaRecord<Value>, "a field kind no writer knows");
+  } else if constexpr (SchemaRecord<Value>) {
     emit_record(out, value);
+  } else {
+    static_assert(unknown_field_kind<Value>, "a field kind the JSON and YAML writers do not know");
   }
 }
 

@@ -4,19 +4,13 @@
 #include <string>
 
 #include "core/model/from_parsed.hpp"
-#include "core/model/records.hpp"
 #include "core/parse/config.hpp"
 #include "core/serial/json_writer.hpp"
 
 namespace corvane::fuzz {
 
 inline std::string records_json(const parse::ParsedConfig& parsed) {
-  model::LTM ltm;
-  for (const auto& p : parsed.partitions) ltm.partitions.push_back(model::from_parsed(p));
-  for (const auto& v : parsed.virtual_servers) ltm.virtual_servers.push_back(model::from_parsed(v));
-  for (const auto& p : parsed.pools) ltm.pools.push_back(model::from_parsed(p));
-  for (const auto& s : parsed.snat_pools) ltm.snat_pools.push_back(model::from_parsed(s));
-  return serial::to_json(ltm);
+  return serial::to_json(model::from_parsed(parsed));
 }
 
 }  // namespace corvane::fuzz

@@ -93,4 +93,13 @@ SnatPool from_parsed(const parse::ParsedSnatPool& parsed) {
           copy(parsed.partition_or(std::nullopt).value_or(std::string_view()))};
 }
 
+LTM from_parsed(const parse::ParsedConfig& parsed) {
+  LTM ltm;
+  for (const auto& p : parsed.partitions) ltm.partitions.push_back(from_parsed(p));
+  for (const auto& v : parsed.virtual_servers) ltm.virtual_servers.push_back(from_parsed(v));
+  for (const auto& p : parsed.pools) ltm.pools.push_back(from_parsed(p));
+  for (const auto& s : parsed.snat_pools) ltm.snat_pools.push_back(from_parsed(s));
+  return ltm;
+}
+
 }  // namespace corvane::model

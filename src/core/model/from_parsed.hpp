@@ -18,5 +18,7 @@ PoolMember from_parsed(const parse::ParsedPoolMember& parsed);
 // The name keeps the whole path. The partition is the stanza's "partition" value when the name
 // has a partition component and that value is not empty, and "" otherwise.
 SnatPool from_parsed(const parse::ParsedSnatPool& parsed);
+// Every list converted, in order: what read_config builds as it reads.
+LTM from_parsed(const parse::ParsedConfig& parsed);
 
 }  // namespace corvane::model

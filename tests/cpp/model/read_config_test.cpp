@@ -15,16 +15,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-// The lists as converting parse_config's parsed lists gives them.
-LTM converted_after_parsing(const parse::ParsedConfig& parsed) {
-  LTM ltm;
-  for (const auto& p : parsed.partitions) ltm.partitions.push_back(from_parsed(p));
-  for (const auto& v : parsed.virtual_servers) ltm.virtual_servers.push_back(from_parsed(v));
-  for (const auto& p : parsed.pools) ltm.pools.push_back(from_parsed(p));
-  for (const auto& s : parsed.snat_pools) ltm.snat_pools.push_back(from_parsed(s));
-  return ltm;
-}
-
 TEST(ReadConfig, KeepsTheOrderOfEachList) {
   const auto read = read_config(
       "auth partition A { }\n"
@@ -68,7 +58,7 @@ TEST(ReadConfig, SameRecordsAndRestAsConvertingTheParsedLists) {
     ASSERT_TRUE(read.ok()) << text;
     EXPECT_EQ(read.rest().data(), parsed.rest().data()) << text;
     EXPECT_EQ(read.rest().size(), parsed.rest().size()) << text;
-    EXPECT_EQ(serial::to_json(read.value()), serial::to_json(converted_after_parsing(parsed.value()))) << text;
+    EXPECT_EQ(serial::to_json(read.value()), serial::to_json(from_parsed(parsed.value()))) << text;
   }
 }
 

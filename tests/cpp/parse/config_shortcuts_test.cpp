@@ -17,14 +17,7 @@ namespace {
 using testing::outcome_of;
 
 // Every field of every kept stanza, through the owned records and their JSON.
-std::string records_of(const ParsedConfig& parsed) {
-  model::LTM ltm;
-  for (const auto& p : parsed.partitions) ltm.partitions.push_back(model::from_parsed(p));
-  for (const auto& v : parsed.virtual_servers) ltm.virtual_servers.push_back(model::from_parsed(v));
-  for (const auto& p : parsed.pools) ltm.pools.push_back(model::from_parsed(p));
-  for (const auto& s : parsed.snat_pools) ltm.snat_pools.push_back(model::from_parsed(s));
-  return serial::to_json(ltm);
-}
+std::string records_of(const ParsedConfig& parsed) { return serial::to_json(model::from_parsed(parsed)); }
 
 void expect_same_as_literal_reading(std::string_view text) {
   const auto fast = parse_config(text);

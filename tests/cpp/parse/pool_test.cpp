@@ -131,40 +131,23 @@ TEST(Pool, FailsWhereTheGrammarStops) {
 }
 
 TEST(Pool, NameAndPartitionComponents) {
-  const struct {
-    std::string_view name;
-    std::string_view component;
-    std::string_view partition;
-  } cases[] = {
-      {"/Common/app_pool", "app_pool", "Common"},
-      {"app_pool", "app_pool", "Dflt"},
-      {"/Other/p", "p", "Other"},
-      {"//x", "//x", "Dflt"},  // no match: the whole name, and the default partition
-  };
-  for (const auto& c : cases) {
-    ParsedPool pool;
-    pool.name = c.name;
-    ParsedPoolMember member;
-    member.name = c.name;
-    EXPECT_EQ(pool.name_component(), c.component) << c.name;
-    EXPECT_EQ(member.name_component(), c.component) << c.name;
-    EXPECT_EQ(pool.partition_or("Dflt"), c.partition) << c.name;
-  }
-}
-
-TEST(Pool, AFolderPathIsThePoolsWholeName) {
-  // The pattern would read the folder as the name and the rest as a service name; a pool keeps
-  // the whole path, so pools of two folders stay apart. Other names are read as before.
+  // A pool whose name is a folder path keeps it whole: the pattern would read the folder as the
+  // name and the rest as a service name, and pools of two folders would share a name. Members and
+  // other names are read by the pattern.
   const struct {
     std::string_view name;
     std::string_view pool_component;
     std::string_view member_component;
+    std::string_view partition;
   } cases[] = {
-      {"/Tenant/app/web_pool", "/Tenant/app/web_pool", "app"},
-      {"/Tenant/other/web_pool", "/Tenant/other/web_pool", "other"},
-      {"/Common/p", "p", "p"},
-      {"Common//vs1", "vs1", "vs1"},
-      {"/T/A:80", "A", "A"},
+      {"/Common/app_pool", "app_pool", "app_pool", "Common"},
+      {"app_pool", "app_pool", "app_pool", "Dflt"},
+      {"/Other/p", "p", "p", "Other"},
+      {"//x", "//x", "//x", "Dflt"},  // no match: the whole name, and the default partition
+      {"/Tenant/app/web_pool", "/Tenant/app/web_pool", "app", "Tenant"},
+      {"/Tenant/other/web_pool", "/Tenant/other/web_pool", "other", "Tenant"},
+      {"Common//vs1", "vs1", "vs1", "Common"},
+      {"/T/A:80", "A", "A", "T"},
   };
   for (const auto& c : cases) {
     ParsedPool pool;
@@ -173,8 +156,8 @@ TEST(Pool, AFolderPathIsThePoolsWholeName) {
     member.name = c.name;
     EXPECT_EQ(pool.name_component(), c.pool_component) << c.name;
     EXPECT_EQ(member.name_component(), c.member_component) << c.name;
+    EXPECT_EQ(pool.partition_or("Dflt"), c.partition) << c.name;
   }
-  EXPECT_EQ(parsed("ltm pool /Tenant/app/web_pool {\n}\n").partition_or("Common"), "Tenant");
 }
 
 TEST(Pool, BlocksHoldingBlocksAreSkippedWhole) {

@@ -35,7 +35,13 @@ build: deps venvs
 	$(VENV_TARGET)/bin/python -m pip install --quiet --no-build-isolation --no-deps --force-reinstall .
 	$(VENV_NEWEST)/bin/python -m pip install --quiet --no-build-isolation --no-deps --force-reinstall .
 
-test: build test-cpp test-python
+# Both suites run even when the other fails, so that one run shows every failure; the exit status
+# is non-zero if either failed.
+test: build
+	@failed=(); \
+	$(MAKE) --no-print-directory test-cpp || failed+=("the C++ tests"); \
+	$(MAKE) --no-print-directory test-python || failed+=("the Python tests"); \
+	if (( $${#failed[@]} )); then printf 'make test: %s failed\n' "$${failed[@]}" >&2; exit 1; fi
 
 test-cpp: deps
 	cmake -S . -B $(CPP_TEST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -44,9 +50,14 @@ test-cpp: deps
 	cd $(CPP_TEST_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# On every interpreter, even after a failure on one.
 test-python:
-	cd tests/python && ../../$(VENV_TARGET)/bin/python -m pytest -q
-	cd tests/python && ../../$(VENV_NEWEST)/bin/python -m pytest -q
+	@failed=(); \
+	for venv in $(VENV_TARGET) $(VENV_NEWEST); do \
+	  echo "cd tests/python && ../../$$venv/bin/python -m pytest -q"; \
+	  (cd tests/python && ../../$$venv/bin/python -m pytest -q) || failed+=("$$venv"); \
+	done; \
+	if (( $${#failed[@]} )); then printf 'make test-python: the tests failed on %s\n' "$${failed[@]}" >&2; exit 1; fi
 
 demo: deps $(VENV_TARGET)/ready
 	$(VENV_TARGET)/bin/python -m pip install --quiet --no-build-isolation --no-deps --force-reinstall .

@@ -1,11 +1,12 @@
 #include "core/path/path_pattern.hpp"
 
 #include <gtest/gtest.h>
+#include <time.h>
 #include <utf8proc.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -129,10 +130,17 @@ TEST(PathPattern, PathCharactersExcludeExactlyTheSeparatorsAndWhiteSpace) {
   }
 }
 
+double thread_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // A long run followed by something that fails the match must cost linear time: with plain
 // repeats the engine retries every shorter run and gives up only at its match limit, which takes
 // milliseconds even for 10,000 letters. The fastest of a few calls is held to a generous budget
-// per byte, far above what a linear scan needs.
+// per byte, far above what a linear scan needs. The budget is in CPU time of this thread, which
+// other jobs on a busy machine do not inflate the way they stretch wall-clock time.
 TEST(PathPattern, LongInputsAnswerInLinearTime) {
   const std::string letters(10'000, 'a');
   const std::string megabyte(1 << 20, 'a');
@@ -156,17 +164,17 @@ TEST(PathPattern, LongInputsAnswerInLinearTime) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 40));
-    auto fastest = std::chrono::steady_clock::duration::max();
+    double fastest = std::numeric_limits<double>::infinity();
     for (int attempt = 0; attempt < 3; ++attempt) {
-      const auto start = std::chrono::steady_clock::now();
+      const double start = thread_cpu_seconds();
       const std::optional<PathGroups> groups = match_path(c.text);
-      fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+      fastest = std::min(fastest, thread_cpu_seconds() - start);
       ASSERT_EQ(groups.has_value(), c.matches);
       if (groups) {
         EXPECT_EQ(groups->name.size(), c.name_size);
       }
     }
-    EXPECT_LT(fastest, std::chrono::nanoseconds(100 * c.text.size()));
+    EXPECT_LT(fastest, 100e-9 * static_cast<double>(c.text.size()));
   }
 }
 

@@ -72,16 +72,10 @@ constexpr PropertyRows<MemberDraft, 7> member_rows{std::array<MemberRow, 7>{{
 
 constexpr std::array<std::string_view, 1> member_block_keys{"fqdn"};
 
-// Inlined into the member's repetition, which runs it on every line.
-[[gnu::always_inline]] inline ParseResult<Unit> read_member_property(std::string_view input, MemberDraft& draft, ParseContext& context) {
-  if (context.literal()) {
-    auto known = member_rows.literal(input, draft, context);
-    return known.is_error() ? skipped(input, member_block_keys, context) : known;
-  }
-  // Every alternative begins with white space: read once, the rest start after it.
-  const std::string_view at = space_any(input).rest();
-  auto known = member_rows.dispatch(at, draft, context);
-  return known.is_error() ? skipped(at, member_block_keys, context) : known;
+[[gnu::always_inline]] inline ParseResult<Unit> read_member_property(std::string_view input, MemberDraft& draft,
+                                                                 ParseContext& context) {
+  return member_rows.property(input, draft, context,
+                              [&context](std::string_view in) { return skipped(in, member_block_keys, context); });
 }
 
 ParseResult<MemberDraft> member(std::string_view input, ParseContext& context) {
@@ -151,14 +145,8 @@ constexpr std::array<std::string_view, 1> pool_block_keys{"members"};
 }  // namespace
 
 ParseResult<Unit> pool_property(std::string_view input, PoolDraft& draft, ParseContext& context) {
-  if (context.literal()) {
-    auto known = pool_rows.literal(input, draft, context);
-    return known.is_error() ? skipped(input, pool_block_keys, context) : known;
-  }
-  // Every alternative begins with white space: read once, the rest start after it.
-  const std::string_view at = space_any(input).rest();
-  auto known = pool_rows.dispatch(at, draft, context);
-  return known.is_error() ? skipped(at, pool_block_keys, context) : known;
+  return pool_rows.property(input, draft, context,
+                            [&context](std::string_view in) { return skipped(in, pool_block_keys, context); });
 }
 
 void read_kept_rows(MemberDraft& draft) { read_kept_row(draft.fqdn_row, fqdn_block, draft.record.fqdn); }

@@ -60,6 +60,22 @@ class PropertyRows {
     }
   }
 
+  // One property of the level: the rows, then `skipped` (the level's skipped alternatives, a
+  // callable on the input), read as the context says. The optimised reading reads the white space
+  // once: every alternative begins with it, so the rest start after it. Inlined into the level's
+  // repetition, which runs it on every line.
+  template <class Skipped>
+  [[gnu::always_inline]] ParseResult<Unit> property(std::string_view input, Draft& draft, ParseContext& context,
+                                                    Skipped skipped) const {
+    if (context.literal()) {
+      auto known = literal(input, draft, context);
+      return known.is_error() ? skipped(input) : known;
+    }
+    const std::string_view at = space_any(input).rest();
+    auto known = dispatch(at, draft, context);
+    return known.is_error() ? skipped(at) : known;
+  }
+
   // The same outcome as `literal` on `input` whenever that is not an Error, where `at_key` is
   // `input` after its white space: a row whose key is not there fails with an Error without being
   // run, and a row that is run starts there (every row begins with white space, so it reads the

@@ -182,16 +182,9 @@ ParseResult<Unit> skipped(std::string_view input, ParseContext& context) {
   return discard(skipped_line(input));
 }
 
-// Inlined into the stanza's repetition, which runs it on every line.
-[[gnu::always_inline]] inline ParseResult<Unit> read_virtual_property(std::string_view input, VirtualDraft& draft, ParseContext& context) {
-  if (context.literal()) {
-    auto known = rows.literal(input, draft, context);
-    return known.is_error() ? skipped(input, context) : known;
-  }
-  // Every alternative begins with white space: read once, the rest start after it.
-  const std::string_view at = space_any(input).rest();
-  auto known = rows.dispatch(at, draft, context);
-  return known.is_error() ? skipped(at, context) : known;
+[[gnu::always_inline]] inline ParseResult<Unit> read_virtual_property(std::string_view input, VirtualDraft& draft,
+                                                                  ParseContext& context) {
+  return rows.property(input, draft, context, [&context](std::string_view in) { return skipped(in, context); });
 }
 
 }  // namespace

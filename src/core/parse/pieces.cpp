@@ -145,13 +145,12 @@ ParseResult<Unit> pair_block_body(ParseContext* context, const ListOpening& open
                      keep, close_tight, keeps_items);
 }
 
-constexpr CharSet nested_word_stop{" \t\r\n{}"};
 
 }  // namespace
 
 ParseResult<Unit> skip_nested_block(std::string_view input, std::span<const std::string_view> known_keys,
                                     ParseContext* context) {
-  const auto word = token_except(space_any(input).rest(), nested_word_stop);
+  const auto word = token_except(space_any(input).rest(), word_or_brace_stop);
   if (!word.ok()) return word.failure();
   for (std::string_view key : known_keys) {
     if (word.value() == key) return error_at(word.value(), ParseErrorKind::Tag);

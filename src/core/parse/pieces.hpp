@@ -53,6 +53,9 @@ inline bool opens_word_block(std::string_view input) noexcept {
   return !after.empty() && after.front() == '{';
 }
 
+// What ends the first word of a line or a nested block's word: white space or a brace.
+inline constexpr CharSet word_or_brace_stop{" \t\r\n{}"};
+
 // Where a line inside a stanza may open a block: its first word and what follows it.
 struct BlockLook {
   std::string_view at;          // after the line's white space
@@ -71,11 +74,9 @@ ParseResult<Unit> skip_opened_block(std::string_view input, std::span<const std:
 // by one scan of the first word; most blocks hold none.
 inline ParseResult<Unit> skip_nested_or_word_block(std::string_view input, std::span<const std::string_view> known_keys,
                                                    ParseContext& context) {
-  // Static: a local CharSet would be built anew on the stack at each call.
-  static constexpr CharSet word_stop{" \t\r\n{}"};
   BlockLook look;
   look.at = space_any(input).rest();
-  const std::size_t brace_free = detail::span_of(look.at, word_stop, false);
+  const std::size_t brace_free = detail::span_of(look.at, word_or_brace_stop, false);
   const bool at_brace = brace_free < look.at.size() && (look.at[brace_free] == '{' || look.at[brace_free] == '}');
   look.word = at_brace ? brace_free + detail::span_of(look.at.substr(brace_free), white_space, false) : brace_free;
   // A nested block's word may end at a "{" inside the first word, and open there.

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <span>
 #include <string_view>
 
 #include "core/parse/outcome.hpp"
@@ -48,8 +47,6 @@ class PropertyRows {
       by_first_byte_[next[static_cast<unsigned char>(rows[i].key.front())]++] = static_cast<std::uint8_t>(i);
     }
   }
-
-  std::span<const PropertyRow<Draft>> rows() const noexcept { return rows_; }
 
   // The grammar's ordered choice over every row: the first outcome that is not an Error, else the
   // last row's Error.

@@ -41,19 +41,24 @@ std::optional<std::size_t> BraceIndex::nested_block_end(std::size_t offset) cons
   return end;
 }
 
-std::optional<std::size_t> scan_nested_block_end(std::string_view at) noexcept {
+BoundedBlockScan scan_nested_block_end(std::string_view at, std::size_t budget) noexcept {
   std::size_t depth = 0;
   bool nested = false;
   for (std::size_t i = next_brace(at, 0); i < at.size(); i = next_brace(at, i + 1)) {
+    if (i > budget) return {false, std::nullopt, i};
     if (at[i] == '{') {
       ++depth;
       if (depth == 2) nested = true;
     } else {
-      if (!nested) return std::nullopt;  // the first brace of the body closes it
-      if (--depth == 0) return i;
+      if (!nested) return {true, std::nullopt, i + 1};  // the first brace of the body closes it
+      if (--depth == 0) return {true, i, i + 1};
     }
   }
-  return std::nullopt;
+  return {true, std::nullopt, at.size()};
+}
+
+std::optional<std::size_t> scan_nested_block_end(std::string_view at) noexcept {
+  return scan_nested_block_end(at, at.size()).end;
 }
 
 }  // namespace corvane::parse

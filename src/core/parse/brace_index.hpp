@@ -33,4 +33,12 @@ std::size_t next_brace(std::string_view text, std::size_t from) noexcept;
 // block's length; for a literal reading and for texts too long for the index.
 std::optional<std::size_t> scan_nested_block_end(std::string_view at) noexcept;
 
+// scan_nested_block_end that stops counting once it has looked at more than `budget` bytes.
+struct BoundedBlockScan {
+  bool settled;                    // the answer was found within the budget
+  std::optional<std::size_t> end;  // the answer, when settled
+  std::size_t looked_at;           // bytes looked at
+};
+BoundedBlockScan scan_nested_block_end(std::string_view at, std::size_t budget) noexcept;
+
 }  // namespace corvane::parse

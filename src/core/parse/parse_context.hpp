@@ -14,7 +14,7 @@ namespace corvane::parse {
 
 enum class Reading : bool {
   // Shortcuts that give the grammar's outcomes: alternatives that can only fail are not run,
-  // memos answer retries, the brace index answers nested blocks.
+  // memos answer retries, nested blocks are counted once and then indexed.
   optimised,
   // Every alternative in its order at every place, nothing remembered, braces counted by scanning.
   // The reference the optimised reading is checked against; quadratic on some texts.
@@ -60,7 +60,8 @@ class ParseContext {
   std::string_view text_;
   Reading reading_;
   ChainMemos memos_;
-  std::optional<BraceIndex> braces_;  // built on the first nested block asked about
+  std::size_t unindexed_budget_ = text_.size();  // bytes nested blocks may still count unindexed
+  std::optional<BraceIndex> braces_;             // built once that budget is spent
 };
 
 }  // namespace corvane::parse

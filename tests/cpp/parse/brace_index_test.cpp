@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+#include "core/parse/parse_context.hpp"
+
 namespace corvane::parse {
 namespace {
 
@@ -18,11 +20,19 @@ TEST(BraceIndex, AnswersAsCountingFromEachBrace) {
     std::string text;
     for (int i = length(random); i > 0; --i) text += pieces[piece(random)];
     const BraceIndex index(text);
+    // A context counts braces until it has looked at as many bytes as the text holds, then indexes.
+    ParseContext context(text);
     for (std::size_t at = 0; at < text.size(); ++at) {
       if (text[at] != '{') continue;
-      const auto counted = scan_nested_block_end(std::string_view(text).substr(at));
+      const std::string_view from_brace = std::string_view(text).substr(at);
+      const auto counted = scan_nested_block_end(from_brace);
       const auto indexed = index.nested_block_end(at);
       ASSERT_EQ(indexed, counted ? std::optional<std::size_t>(at + *counted) : std::nullopt) << text << " @" << at;
+      ASSERT_EQ(context.nested_block_end(from_brace), counted) << text << " @" << at;
+      const auto bounded = scan_nested_block_end(from_brace, at % 7);
+      if (bounded.settled) {
+        ASSERT_EQ(bounded.end, counted) << text << " @" << at;
+      }
     }
   }
 }

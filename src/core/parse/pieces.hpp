@@ -1,6 +1,8 @@
 #pragma once
 // The compound pieces several stanzas share: one-line properties, skipped lines and blocks,
 // brace-enclosed lists of items and of pairs.
+#include <bit>
+#include <cstddef>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -53,7 +55,7 @@ inline bool opens_word_block(std::string_view input) noexcept {
   return !after.empty() && after.front() == '{';
 }
 
-// What ends the first word of a line or a nested block's word: white space or a brace.
+// What ends a nested block's word: white space or a brace.
 inline constexpr CharSet word_or_brace_stop{" \t\r\n{}"};
 
 // Where a line inside a stanza may open a block: its first word and what follows it.
@@ -65,26 +67,52 @@ struct BlockLook {
   bool word_block_opens;        // a "{" follows the word
 };
 
+struct FirstWord {
+  std::size_t length;  // up to white space
+  bool holds_brace;    // its first brace is a "{" after at least one byte: a nested block's word ends there
+};
+
+inline constexpr CharSet opening_brace{"{"};
+inline constexpr CharSet closing_brace{"}"};
+
+// The first word of `at`. Most skipped lines are a short word and a value, answered from one
+// sixteen-byte look without a branch on each byte or on which stop came first.
+inline FirstWord first_word(std::string_view at) noexcept {
+#if defined(__SSE2__)
+  if (at.size() >= 16) {
+    const unsigned spaces = white_space.members_among_16(at.data());
+    if (spaces != 0) {
+      const unsigned opening = opening_brace.members_among_16(at.data());
+      const unsigned stops = spaces | opening | closing_brace.members_among_16(at.data());
+      const auto first_stop = static_cast<unsigned>(std::countr_zero(stops));
+      return {static_cast<std::size_t>(std::countr_zero(spaces)), first_stop > 0 && ((opening >> first_stop) & 1u) != 0};
+    }
+  }
+#endif
+  const std::size_t brace_free = detail::span_of(at, word_or_brace_stop, false);
+  return {detail::span_of(at, white_space, false), brace_free > 0 && brace_free < at.size() && at[brace_free] == '{'};
+}
+
 ParseResult<Unit> skip_opened_block(std::string_view input, std::span<const std::string_view> known_keys,
                                     ParseContext& context, const BlockLook& look);
 
 // first_of(skip_nested_block, skip_word_block), each tried only where it can open, and the nested
 // block not at all when the word block's body holds no "{" (then its first brace closes it).
 // Inside a stanza this is asked on every skipped line: most open no block, and are answered here
-// by one scan of the first word; most blocks hold none.
-inline ParseResult<Unit> skip_nested_or_word_block(std::string_view input, std::span<const std::string_view> known_keys,
+// by one look at the first word; most blocks hold none. `at` is the line after its white space, as
+// the property step hands it on: both alternatives begin with white space, so they read the same
+// from there.
+inline ParseResult<Unit> skip_nested_or_word_block(std::string_view at, std::span<const std::string_view> known_keys,
                                                    ParseContext& context) {
   BlockLook look;
-  look.at = space_any(input).rest();
-  const std::size_t brace_free = detail::span_of(look.at, word_or_brace_stop, false);
-  const bool at_brace = brace_free < look.at.size() && (look.at[brace_free] == '{' || look.at[brace_free] == '}');
-  look.word = at_brace ? brace_free + detail::span_of(look.at.substr(brace_free), white_space, false) : brace_free;
-  // A nested block's word may end at a "{" inside the first word, and open there.
-  look.word_holds_brace = brace_free > 0 && at_brace && look.at[brace_free] == '{';
+  look.at = at;
+  const FirstWord word = first_word(look.at);
+  look.word = word.length;
+  look.word_holds_brace = word.holds_brace;
   look.after_word = space_any(look.at.substr(look.word)).rest();
   look.word_block_opens = look.word > 0 && !look.after_word.empty() && look.after_word.front() == '{';
   if (!look.word_block_opens && !look.word_holds_brace) return error_at(look.at, ParseErrorKind::IsNot);
-  return skip_opened_block(input, known_keys, context, look);
+  return skip_opened_block(at, known_keys, context, look);
 }
 
 // A double-quoted text (without its quotes) or else a bare token up to white space or "}".

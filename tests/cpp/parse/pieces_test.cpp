@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,26 @@ TEST(WordBlock, EndsAtTheFirstClosingBrace) {
       EXPECT_EQ(r.value().word, c.word) << c.input;
       EXPECT_EQ(r.value().lines, c.lines) << c.input;
     }
+  }
+}
+
+// The sixteen-byte look and the byte-by-byte definition agree, on short tails and long ones.
+TEST(FirstWord, IsTheTextUpToWhiteSpaceAndTellsWhetherItsFirstBraceOpens) {
+  std::mt19937 random(11);
+  const char pieces[] = {'a', 'a', '-', '{', '}', ' ', '\n', '\t'};
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> length(0, 40);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (int i = length(random); i > 0; --i) text += pieces[piece(random)];
+    std::size_t word = 0;
+    while (word < text.size() && !white_space.contains(text[word])) ++word;
+    std::size_t brace_free = 0;
+    while (brace_free < text.size() && !word_or_brace_stop.contains(text[brace_free])) ++brace_free;
+    const bool holds_brace = brace_free > 0 && brace_free < text.size() && text[brace_free] == '{';
+    const FirstWord found = first_word(text);
+    ASSERT_EQ(found.length, word) << text;
+    ASSERT_EQ(found.holds_brace, holds_brace) << text;
   }
 }
 

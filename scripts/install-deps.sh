@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libpcre2-dev libutf8proc-dev
-  rapidjson-dev libyaml-dev libfyaml-dev libtomlplusplus-dev
+  rapidjson-dev libyaml-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
 )

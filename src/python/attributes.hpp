@@ -15,9 +15,13 @@ namespace corvane::python {
 template <class Record, std::size_t I>
 PyObject* get_attribute(PyObject* self, void*) {
   using Attribute = FieldAttribute<Record, I>;
-  return frame::finish(frame::with_shared<Record>(self, [](const Record& record) {
-    return Convert<typename Attribute::Rule::Value>::to_python(Attribute::field.get(record));
-  }));
+  return guarded(
+      [&] {
+        return frame::finish(frame::with_shared<Record>(self, [](const Record& record) {
+          return Convert<typename Attribute::Rule::Value>::to_python(Attribute::field.get(record));
+        }));
+      },
+      nullptr);
 }
 
 // Exclusive access first, then the deletion check, then the conversion; the field changes only
@@ -25,13 +29,17 @@ PyObject* get_attribute(PyObject* self, void*) {
 template <class Record, std::size_t I>
 int set_attribute(PyObject* self, PyObject* value, void*) {
   using Rule = typename FieldAttribute<Record, I>::Rule;
-  return frame::finish(frame::with_exclusive<Record>(self, [value](Record& record) -> Result<void> {
-    if (value == nullptr) return Error::attribute_error("can't delete attribute");
-    auto input = Convert<typename Rule::Input>::from_python(value);
-    if (!input.ok()) return std::move(input).error();
-    Rule::store(record, std::move(input).value());
-    return {};
-  }));
+  return guarded(
+      [&] {
+        return frame::finish(frame::with_exclusive<Record>(self, [value](Record& record) -> Result<void> {
+          if (value == nullptr) return Error::attribute_error("can't delete attribute");
+          auto input = Convert<typename Rule::Input>::from_python(value);
+          if (!input.ok()) return std::move(input).error();
+          Rule::store(record, std::move(input).value());
+          return {};
+        }));
+      },
+      -1);
 }
 
 // The Py_tp_getset table of the class holding Record, ended by the empty entry.

@@ -48,13 +48,4 @@ Result<void> check_list_source(PyObject* value) {
   return {};
 }
 
-std::size_t length_hint(PyObject* value) {
-  Py_ssize_t length = PySequence_Size(value);
-  if (length < 0) {
-    PyErr_Clear();
-    return 0;
-  }
-  return static_cast<std::size_t>(length);
-}
-
 }  // namespace corvane::python

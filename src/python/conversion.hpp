@@ -140,11 +140,9 @@ struct Convert<std::pair<First, Second>> {
 // The refusal of a str where a list is expected (a str is a sequence of characters, never taken
 // as a list of texts), and the other checks every list write makes before its items are read.
 Result<void> check_list_source(PyObject* value);
-// A hint for reserving: the sequence's length, or 0 when asking for it fails (that failure is
-// dropped; iteration decides).
-std::size_t length_hint(PyObject* value);
 
-// List: a new list in stored order; written from any sequence except a str, item by item.
+// List: a new list in stored order; written from any sequence except a str, item by item. The list
+// grows as items arrive: the length a sequence reports is not trusted (it may be anything).
 template <class Item>
 struct Convert<std::vector<Item>> {
   static Result<Ref> to_python(const std::vector<Item>& items) {
@@ -160,7 +158,6 @@ struct Convert<std::vector<Item>> {
   static Result<std::vector<Item>> from_python(PyObject* value) {
     if (auto checked = check_list_source(value); !checked.ok()) return std::move(checked).error();
     std::vector<Item> items;
-    items.reserve(length_hint(value));
     Ref iterator = Ref::steal(PyObject_GetIter(value));
     if (!iterator) return Error::fetch();
     while (Ref item = Ref::steal(PyIter_Next(iterator.get()))) {

@@ -5,7 +5,7 @@
 // they return a value or a Result and never raise.
 //
 // A parameter whose C++ type is std::optional is optional (None counts as not given); the others
-// are required and come first.
+// are required and come first. Every entry runs guarded: a C++ exception becomes a Python one.
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -17,6 +17,7 @@
 #include "python/class_object.hpp"
 #include "python/conversion.hpp"
 #include "python/error.hpp"
+#include "python/exception_guard.hpp"
 #include "python/object.hpp"
 #include "python/python.hpp"
 
@@ -156,43 +157,58 @@ Result<void> with_exclusive(PyObject* self, Function&& body) {
 template <auto Function, const auto& Sig>
 PyObject* constructor(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   using Parameters = typename Body<decltype(Function)>::constructor_parameters;
-  return finish([&]() -> Result<Ref> {
-    auto arguments = convert_arguments<Parameters>(Sig, CallArguments::tuple_and_dict(args, kwargs));
-    if (!arguments.ok()) return std::move(arguments).error();
-    auto held = std::apply(Function, std::move(arguments).value());
-    if constexpr (is_result<decltype(held)>) {
-      if (!held.ok()) return std::move(held).error();
-      return new_object(type, std::move(held).value());
-    } else {
-      return new_object(type, std::move(held));
-    }
-  }());
+  return guarded(
+      [&] {
+        return finish([&]() -> Result<Ref> {
+          auto arguments = convert_arguments<Parameters>(Sig, CallArguments::tuple_and_dict(args, kwargs));
+          if (!arguments.ok()) return std::move(arguments).error();
+          auto held = std::apply(Function, std::move(arguments).value());
+          if constexpr (is_result<decltype(held)>) {
+            if (!held.ok()) return std::move(held).error();
+            return new_object(type, std::move(held).value());
+          } else {
+            return new_object(type, std::move(held));
+          }
+        }());
+      },
+      nullptr);
 }
 
 template <auto Function>
 PyObject* call_without_arguments(PyObject* self, PyObject*) {
   using Held = typename Body<decltype(Function)>::held_type;
-  return finish(with_shared<Held>(self, [](const Held& held) { return to_python(Function(held)); }));
+  return guarded(
+      [&] { return finish(with_shared<Held>(self, [](const Held& held) { return to_python(Function(held)); })); },
+      nullptr);
 }
 
 template <auto Function, const auto& Sig>
 PyObject* call_with_arguments(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   using Traits = Body<decltype(Function)>;
   using Held = typename Traits::held_type;
-  auto arguments = convert_arguments<typename Traits::method_parameters>(Sig, CallArguments::vectorcall(args, nargs, kwnames));
-  if (!arguments.ok()) return finish(Result<Ref>(std::move(arguments).error()));
-  return finish(with_shared<Held>(self, [&](const Held& held) {
-    return to_python(std::apply([&](auto&&... values) { return Function(held, std::move(values)...); },
-                                std::move(arguments).value()));
-  }));
+  return guarded(
+      [&] {
+        auto arguments =
+            convert_arguments<typename Traits::method_parameters>(Sig, CallArguments::vectorcall(args, nargs, kwnames));
+        if (!arguments.ok()) return finish(Result<Ref>(std::move(arguments).error()));
+        return finish(with_shared<Held>(self, [&](const Held& held) {
+          return to_python(std::apply([&](auto&&... values) { return Function(held, std::move(values)...); },
+                                      std::move(arguments).value()));
+        }));
+      },
+      nullptr);
 }
 
 template <auto Function, const auto& Sig>
 PyObject* call_static(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   using Parameters = typename Body<decltype(Function)>::constructor_parameters;
-  auto arguments = convert_arguments<Parameters>(Sig, CallArguments::vectorcall(args, nargs, kwnames));
-  if (!arguments.ok()) return finish(Result<Ref>(std::move(arguments).error()));
-  return finish(to_python(std::apply(Function, std::move(arguments).value())));
+  return guarded(
+      [&] {
+        auto arguments = convert_arguments<Parameters>(Sig, CallArguments::vectorcall(args, nargs, kwnames));
+        if (!arguments.ok()) return finish(Result<Ref>(std::move(arguments).error()));
+        return finish(to_python(std::apply(Function, std::move(arguments).value())));
+      },
+      nullptr);
 }
 
 // A static method (`from_json(json)`, `new_default()`): parameters matched like a constructor's;
@@ -229,24 +245,32 @@ PyObject* text_slot(PyObject* self) {
 template <auto Function>
 Py_ssize_t length_slot(PyObject* self) {
   using Held = typename Body<decltype(Function)>::held_type;
-  Py_ssize_t length = -1;
-  auto done = with_shared<Held>(self, [&](const Held& held) -> Result<void> {
-    length = static_cast<Py_ssize_t>(Function(held));
-    return {};
-  });
-  return finish(std::move(done)) == 0 ? length : -1;
+  return guarded(
+      [&]() -> Py_ssize_t {
+        Py_ssize_t length = -1;
+        auto done = with_shared<Held>(self, [&](const Held& held) -> Result<void> {
+          length = static_cast<Py_ssize_t>(Function(held));
+          return {};
+        });
+        return finish(std::move(done)) == 0 ? length : -1;
+      },
+      -1);
 }
 
 // Py_nb_bool.
 template <auto Function>
 int truth_slot(PyObject* self) {
   using Held = typename Body<decltype(Function)>::held_type;
-  bool truth = false;
-  auto done = with_shared<Held>(self, [&](const Held& held) -> Result<void> {
-    truth = Function(held);
-    return {};
-  });
-  return finish(std::move(done)) == 0 ? static_cast<int>(truth) : -1;
+  return guarded(
+      [&] {
+        bool truth = false;
+        auto done = with_shared<Held>(self, [&](const Held& held) -> Result<void> {
+          truth = Function(held);
+          return {};
+        });
+        return finish(std::move(done)) == 0 ? static_cast<int>(truth) : -1;
+      },
+      -1);
 }
 
 // Py_tp_hash: the hash of the Python value the body gives.
@@ -262,15 +286,19 @@ Py_hash_t hash_slot(PyObject* self) {
 template <auto Equal>
 PyObject* equality_slot(PyObject* self, PyObject* other, int op) {
   using Held = typename Body<decltype(Equal)>::held_type;
-  auto type = class_object<Held>();
-  if (!type.ok()) return finish(Result<Ref>(std::move(type).error()));
-  if ((op != Py_EQ && op != Py_NE) || !PyObject_TypeCheck(other, type.value())) Py_RETURN_NOTIMPLEMENTED;
-  auto* other_object = as_object<Held>(other);
-  return finish(with_shared<Held>(self, [&](const Held& held) -> Result<Ref> {
-    auto access = SharedAccess::take(other_object->access);
-    if (!access.ok()) return std::move(access).error();
-    return Convert<bool>::to_python(Equal(held, other_object->held) == (op == Py_EQ));
-  }));
+  return guarded(
+      [&]() -> PyObject* {
+        auto type = class_object<Held>();
+        if (!type.ok()) return finish(Result<Ref>(std::move(type).error()));
+        if ((op != Py_EQ && op != Py_NE) || !PyObject_TypeCheck(other, type.value())) Py_RETURN_NOTIMPLEMENTED;
+        auto* other_object = as_object<Held>(other);
+        return finish(with_shared<Held>(self, [&](const Held& held) -> Result<Ref> {
+          auto access = SharedAccess::take(other_object->access);
+          if (!access.ok()) return std::move(access).error();
+          return Convert<bool>::to_python(Equal(held, other_object->held) == (op == Py_EQ));
+        }));
+      },
+      nullptr);
 }
 
 }  // namespace corvane::python::frame

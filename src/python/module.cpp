@@ -94,4 +94,6 @@ Result<Ref> initialise() {
 
 // Called by the interpreter with its lock held. A new reference to the module, or nullptr with
 // the error set.
-PyMODINIT_FUNC PyInit_corvane() { return corvane::python::frame::finish(corvane::python::initialise()); }
+PyMODINIT_FUNC PyInit_corvane() {
+  return corvane::python::guarded([] { return corvane::python::frame::finish(corvane::python::initialise()); }, nullptr);
+}

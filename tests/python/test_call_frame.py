@@ -1,4 +1,8 @@
 """Argument matching and conversion errors of the common call frame, seen through LtmPath."""
+import os
+import subprocess
+import sys
+
 import pytest
 
 from corvane import LtmPath
@@ -99,3 +103,48 @@ def test_unbound_method_on_a_foreign_object_is_refused():
         LtmPath.val("/Common/vs1")
     with pytest.raises(TypeError):
         LtmPath.__len__("/Common/vs1")
+
+
+class LengthLiar:
+    """A sequence that claims to hold far more items than it yields."""
+
+    def __len__(self):
+        return 2**62
+
+    def __getitem__(self, index):
+        if index < 3:
+            return f"/Common/vlan{index}"
+        raise IndexError
+
+
+def test_list_attributes_take_the_items_given_not_the_length_claimed():
+    from corvane import Virtual
+
+    virtual = Virtual.new_default()
+    virtual.vlans = LengthLiar()
+    assert virtual.vlans == ["/Common/vlan0", "/Common/vlan1", "/Common/vlan2"]
+    with pytest.raises(TypeError):
+        virtual.vlans = range(2**40)
+
+
+# Run apart: the address-space limit would otherwise hold for the rest of the suite.
+OUT_OF_MEMORY = """
+import resource, sys
+import corvane
+block = "ltm pool /Common/p%d {\\n    members {\\n        /Common/10.0.0.1:80 {\\n            address 10.0.0.1\\n        }\\n    }\\n}\\n"
+text = "".join(block % i for i in range(400_000))
+in_use = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (in_use + 64 * 2**20, resource.RLIM_INFINITY))
+try:
+    corvane.LTM(text)
+except MemoryError:
+    sys.exit(0)
+sys.exit(3)
+"""
+
+
+@pytest.mark.skipif(sys.platform != "linux", reason="reads /proc")
+@pytest.mark.skipif("ASAN_OPTIONS" in os.environ, reason="the sanitizers reserve address space of their own")
+def test_running_out_of_memory_raises_memory_error_instead_of_ending_the_process():
+    finished = subprocess.run([sys.executable, "-c", OUT_OF_MEMORY], capture_output=True, text=True, timeout=600)
+    assert finished.returncode == 0, finished.stderr

@@ -13,8 +13,14 @@ FUZZ_SECONDS ?= 60
 VENV_TARGET := .venv/target
 VENV_NEWEST := .venv/newest
 CPP_TEST_BUILD := build/cpp-sanitized
+# The module built with AddressSanitizer and UndefinedBehaviorSanitizer, on the target interpreter.
+PY_SANITIZE ?= $(PY_TARGET)
+VENV_SANITIZE := .venv/sanitize
+# The interpreter is not built with the sanitizers: their runtime, and the C++ runtime whose
+# exceptions it intercepts, must be loaded before it.
+SANITIZER_PRELOAD = $(shell g++ -print-file-name=libasan.so) $(realpath $(shell g++ -print-file-name=libstdc++.so))
 
-.PHONY: deps venvs build test test-cpp test-python demo fuzz bench clean
+.PHONY: deps venvs build test test-cpp test-python demo fuzz sanitize bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -68,6 +74,17 @@ fuzz: deps
 	  -DCORVANE_BUILD_PYTHON=OFF -DCORVANE_BUILD_FUZZ=ON > /dev/null
 	cmake --build build/fuzz -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run-all.sh build/fuzz
+
+# The whole Python suite on the sanitized module, with every allocation going through malloc so that
+# the sanitizers see Python's objects too, and leak detection at exit. The suite's memory checks
+# run too (failing reads leave memory flat), with ASan's quarantine off so memory it holds back
+# does not count.
+sanitize: deps $(VENV_SANITIZE)/ready
+	$(VENV_SANITIZE)/bin/python -m pip install --quiet --no-build-isolation --no-deps --force-reinstall . \
+	  -C cmake.define.CORVANE_SANITIZE=ON -C cmake.build-type=RelWithDebInfo -C "build-dir=build/sanitize-{wheel_tag}"
+	cd tests/python && LD_PRELOAD="$(SANITIZER_PRELOAD)" PYTHONMALLOC=malloc \
+	  ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ../../$(VENV_SANITIZE)/bin/python -m pytest -q -p no:cacheprovider
 
 bench: deps $(VENV_TARGET)/ready
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD_PYTHON=OFF -DCORVANE_BUILD_BENCH=ON > /dev/null

@@ -32,11 +32,14 @@ for binary in "${targets[@]}"; do
   if [ -d "$root/tests/fuzz-corpus/$name" ]; then
     cp -R "$root/tests/fuzz-corpus/$name/." "$corpus/"
   fi
+  # A target's own dictionary (fuzz/NAME.dict), else the stanza grammar's words.
+  dict="$root/fuzz/$name.dict"
+  [ -f "$dict" ] || dict="$root/fuzz/stanza.dict"
   echo "== $target: ${seconds}s"
   status=0
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
-      -dict="$root/fuzz/stanza.dict" -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 \
+      -dict="$dict" -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 \
       || status=$?
   execs=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)

@@ -93,6 +93,7 @@ class SkipFrame final : public ReadFrame {
     }
     return Step::more;
   }
+  bool skips_next_value() const noexcept override { return true; }
 
  private:
   std::size_t base_depth_;
@@ -120,6 +121,7 @@ class PairFrame final : public ReadFrame {
         return step(reader.skip(event));  // counted; reported at the end
     }
   }
+  bool skips_next_value() const noexcept override { return items_ >= 2; }
 
  private:
   model::Policy& pair_;
@@ -148,6 +150,12 @@ bool FieldReader::feed(const Event& event) {
       break;
   }
   return false;
+}
+
+void FieldReader::restart() noexcept {
+  frames_.clear();
+  error_ = {};
+  started_ = false;
 }
 
 bool FieldReader::open(std::unique_ptr<ReadFrame> frame) {

@@ -37,6 +37,8 @@ class ReadFrame {
   virtual ~ReadFrame() = default;
   // Takes the next event inside this container; `done` when it was the container's end.
   virtual Step on_event(FieldReader& reader, const Event& event) = 0;
+  // Whether the next value in this container is skipped rather than read.
+  virtual bool skips_next_value() const noexcept { return false; }
 };
 
 class FieldReader {
@@ -50,6 +52,12 @@ class FieldReader {
   // Takes the next event; false once reading has failed (error() then says why).
   bool feed(const Event& event);
   const ReadError& error() const noexcept { return error_; }
+  // Whether the next value is skipped (under an unknown key, beyond a record's fields, or inside a
+  // value being skipped) rather than read: only its syntax matters.
+  bool skips_next_value() const noexcept { return !frames_.empty() && frames_.back()->skips_next_value(); }
+  // Forgets everything fed so far, to read the value again from its first event; the record is
+  // set back to its read defaults when that event opens it.
+  void restart() noexcept;
 
   // For the value readers below. Enters the container that the current event starts.
   bool open(std::unique_ptr<ReadFrame> frame);
@@ -173,6 +181,8 @@ class MapFrame final : public ReadFrame {
   }
 
  private:
+  bool skips_next_value() const noexcept override { return state_ == State::unknown_value; }
+
   enum class State : std::uint8_t { key, value, unknown_value };
   R& record_;
   Position start_;
@@ -203,6 +213,7 @@ class SeqFrame final : public ReadFrame {
     if (index < Index::count) return step(Index::readers[index](reader, record_, event));
     return step(reader.skip(event));  // counted; reported at the end
   }
+  bool skips_next_value() const noexcept override { return items_ >= FieldIndex<R>::count; }
 
  private:
   R& record_;

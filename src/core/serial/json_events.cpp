@@ -2,9 +2,12 @@
 
 #include <rapidjson/reader.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <vector>
 
 namespace corvane::serial::json_detail {
 
@@ -86,7 +89,8 @@ Scalar number_scalar(std::string_view text) noexcept {
   scalar.text = text;
   if (text.find_first_of(".eE") != std::string_view::npos) {
     scalar.kind = ScalarKind::floating;
-    // Overflow was refused by the parser; what does not convert here is an underflow to zero.
+    // What does not convert is an underflow, taken as zero, or an overflow in a value that is
+    // skipped (where it is read, the handler refuses it first).
     if (std::from_chars(text.data(), text.data() + text.size(), scalar.floating).ec != std::errc{}) scalar.floating = 0.0;
     return scalar;
   }
@@ -98,10 +102,95 @@ Scalar number_scalar(std::string_view text) noexcept {
   return scalar;
 }
 
+// Whether a number's value lies beyond a double's range: too large, not too small.
+bool overflows_double(std::string_view token) noexcept {
+  double value = 0.0;
+  if (std::from_chars(token.data(), token.data() + token.size(), value).ec != std::errc::result_out_of_range) return false;
+  // Out of range either way: the place of the first significant digit, plus the exponent, says which.
+  std::size_t i = token.starts_with('-') ? 1 : 0;
+  long long magnitude = 0;
+  bool significant = false;
+  for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+    significant = significant || token[i] != '0';
+    if (significant) ++magnitude;
+  }
+  if (!significant && i < token.size() && token[i] == '.') {
+    for (++i; i < token.size() && token[i] == '0'; ++i) --magnitude;
+  }
+  const std::size_t exponent_at = token.find_first_of("eE");
+  if (exponent_at != std::string_view::npos) {
+    long long exponent = 0;
+    std::size_t j = exponent_at + 1;
+    const bool negative = j < token.size() && token[j] == '-';
+    if (j < token.size() && (token[j] == '-' || token[j] == '+')) ++j;
+    for (; j < token.size() && exponent < 1'000'000; ++j) exponent = exponent * 10 + (token[j] - '0');
+    magnitude += negative ? -exponent : exponent;
+  }
+  return magnitude > 0;
+}
+
+// The offsets of the numbers (outside strings) that RapidJSON may refuse as too big: more integer
+// digits or a larger exponent than a double holds. Ascending.
+std::vector<std::size_t> long_numbers(std::string_view text) {
+  std::vector<std::size_t> found;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+      ++i;
+      continue;
+    }
+    if (c != '-' && (c < '0' || c > '9')) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    std::size_t integer_digits = 0;
+    bool leading = true;
+    for (; i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '-'); ++i) {
+      leading = leading && (text[i] == '0' || text[i] == '-');
+      if (!leading) ++integer_digits;
+    }
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i < text.size() && text[i] == '.') {
+      for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9';) ++i;
+    }
+    std::size_t exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+      ++i;
+      const bool negative = i < text.size() && text[i] == '-';
+      if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+      for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (!negative && exponent < 1'000'000) exponent = exponent * 10 + static_cast<std::size_t>(text[i] - '0');
+      }
+    }
+    if (integer_digits > 300 || exponent > 300) found.push_back(start);
+  }
+  return found;
+}
+
+// `text` with each number at `offsets` replaced by "0.000..." of the same length, which RapidJSON
+// reads without complaint; every other byte, and so every place, stays where it was.
+std::string with_numbers_zeroed(std::string_view text, std::span<const std::size_t> offsets) {
+  std::string copy(text);
+  for (const std::size_t start : offsets) {
+    std::size_t end = start + 1;
+    while (end < copy.size() && std::strchr("0123456789.eE+-", copy[end]) != nullptr && copy[end] != '\0') ++end;
+    for (std::size_t i = start; i < end; ++i) copy[i] = i == start + 1 ? '.' : '0';
+    if (end - start == 2) copy[start] = '-';  // "-0", the one two-byte form
+  }
+  return copy;
+}
+
 class Handler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> {
  public:
-  Handler(std::string_view text, const ByteStream& stream, FieldReader& reader) noexcept
-      : stream_(stream), reader_(reader), lines_(text) {}
+  // `zeroed`: the offsets of numbers that the stream shows as zero (long_numbers); their text is
+  // read from `text`.
+  Handler(std::string_view text, const ByteStream& stream, FieldReader& reader,
+          std::span<const std::size_t> zeroed = {}) noexcept
+      : text_(text), stream_(stream), reader_(reader), lines_(text), zeroed_(zeroed) {}
 
   bool Null() { return scalar({}); }
   bool Bool(bool value) {
@@ -111,7 +200,17 @@ class Handler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> 
     return this->scalar(scalar);
   }
   // With numbers read as strings, RapidJSON reports every number here.
-  bool RawNumber(const char* text, rapidjson::SizeType length, bool) { return scalar(number_scalar({text, length})); }
+  bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+    const std::size_t start = stream_.Tell() - length;
+    if (!std::binary_search(zeroed_.begin(), zeroed_.end(), start)) return scalar(number_scalar({text, length}));
+    const std::string_view token = text_.substr(start, length);
+    if (!overflows_double(token)) return scalar(number_scalar(token));
+    // Beyond a double: only its syntax matters where the value is skipped; where it is read, it is
+    // out of range, as RapidJSON itself says.
+    if (reader_.skips_next_value()) return scalar(number_scalar(token));
+    syntax_error_ = located("number out of range", lines_.after(start + 1));
+    return false;
+  }
   bool String(const char* text, rapidjson::SizeType length, bool) {
     const std::string_view value(text, length);
     if (holds_surrogate(value)) {
@@ -147,9 +246,11 @@ class Handler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> 
     return reader_.feed(event);
   }
 
+  std::string_view text_;
   const ByteStream& stream_;
   FieldReader& reader_;
   LineCounter lines_;
+  std::span<const std::size_t> zeroed_;
   std::optional<std::string> syntax_error_;
 };
 
@@ -193,11 +294,11 @@ std::string syntax_message(rapidjson::ParseErrorCode code, std::string_view text
   }
 }
 
-}  // namespace
-
-std::optional<std::string> read_json(std::string_view text, FieldReader& reader) {
-  ByteStream stream(text);
-  Handler handler(text, stream, reader);
+// One pass of RapidJSON over `parsed` (the text, or the text with long numbers zeroed).
+std::optional<std::string> read_pass(std::string_view text, std::string_view parsed, FieldReader& reader,
+                                     std::span<const std::size_t> zeroed, bool& too_big) {
+  ByteStream stream(parsed);
+  Handler handler(text, stream, reader, zeroed);
   rapidjson::Reader parser;
   const rapidjson::ParseResult result = parser.Parse<parse_flags>(stream, handler);
   if (result.IsError()) {
@@ -205,6 +306,7 @@ std::optional<std::string> read_json(std::string_view text, FieldReader& reader)
       if (handler.syntax_error()) return handler.syntax_error();
       return located(reader.error().message, reader.error().event);
     }
+    too_big = result.Code() == rapidjson::kParseErrorNumberTooBig;
     // The bytes read include the offending one, except at the end of the input.
     const std::size_t offset = result.Offset();
     const std::size_t consumed = offset < text.size() ? offset + 1 : text.size();
@@ -214,6 +316,21 @@ std::optional<std::string> read_json(std::string_view text, FieldReader& reader)
     return located("trailing characters", handler.lines().after(stream.Tell() + 1));
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> read_json(std::string_view text, FieldReader& reader) {
+  bool too_big = false;
+  auto error = read_pass(text, text, reader, {}, too_big);
+  if (!error || !too_big) return error;
+  // RapidJSON refuses a number beyond a double's range wherever it is; under a key that is
+  // skipped, only its syntax counts. The text is read again with such numbers shown as zero,
+  // and the handler decides on each from its own text.
+  const std::vector<std::size_t> long_ones = long_numbers(text);
+  const std::string zeroed = with_numbers_zeroed(text, long_ones);
+  reader.restart();
+  return read_pass(text, zeroed, reader, long_ones, too_big);
 }
 
 }  // namespace corvane::serial

@@ -81,6 +81,39 @@ TEST(JsonEvents, SyntaxErrorsInTheReadersWords) {
   for (const auto& c : cases) EXPECT_EQ(error_of<model::Partition>(c.json), c.error) << c.json;
 }
 
+// A number beyond a double's range is out of range where it is read, and only its syntax counts
+// where it is skipped: under an unknown key, beyond a record's fields, inside a skipped value.
+TEST(JsonEvents, NumbersBeyondADoubleAreRefusedOnlyWhereRead) {
+  const std::string huge = "1" + std::string(400, '0');
+  const struct {
+    std::string json;
+    std::string_view name;
+  } skipped[] = {
+      {R"({"x":1e999,"name":"P"})", "P"},
+      {R"({"x":-1E+400,"name":"P","y":[2.5e400,{"z":)" + huge + "}]}", "P"},
+      {R"({"x":")" + huge + R"(","y":)" + huge + R"(,"name":"P"})", "P"},
+      {R"({"x":1e-999,"y":0.0001e310,"name":"P"})", "P"},
+  };
+  for (const auto& c : skipped) {
+    const auto result = from_json<model::Partition>(c.json);
+    ASSERT_TRUE(result) << c.json << " -> " << result.error;
+    EXPECT_EQ(result.record->name, c.name);
+  }
+  const struct {
+    std::string json;
+    std::string_view error;
+  } read[] = {
+      {R"({"x":1e999,"name":"P","default-route-domain":1e400})", "number out of range at line 1 column 46"},
+      {R"({"name":"P","default-route-domain":)" + huge + "}", "number out of range at line 1 column 36"},
+      {R"({"name":1e999})", "number out of range at line 1 column 9"},
+      {R"({"x":1e999,"name":"P"} x)", "trailing characters at line 1 column 24"},
+      {R"({"x":1e999,)", "EOF while parsing an object at line 1 column 11"},
+      // Beyond a record's fields the items are skipped, and then counted.
+      {R"(["P",0,"d",1e999,[1e999]])", "invalid length 5, expected struct Partition with 3 elements at line 1 column 25"},
+  };
+  for (const auto& c : read) EXPECT_EQ(error_of<model::Partition>(c.json), c.error) << c.json;
+}
+
 TEST(JsonEvents, ReadsStringsEscapesAndWhiteSpace) {
   const auto result = from_json<model::Partition>(
       " \t\r\n{ \"name\" : \"a\\\"b\\\\c\\/\\u00e9\\ud83d\\ude00\\n\\u0000\" , \"description\":\"\xE2\x82\xAC\" } \n");

@@ -8,6 +8,15 @@
 namespace corvane::serial {
 namespace {
 
+// `tag` then `text`, built by appending (GCC 12 misreports "literal" + string at -O3).
+std::string tagged(std::string_view tag, std::string_view text) {
+  std::string out;
+  out.reserve(tag.size() + text.size());
+  out += tag;
+  out += text;
+  return out;
+}
+
 // A text that equals another exactly when the two scalars are equal YAML values.
 std::string comparable_scalar(const Scalar& scalar) {
   switch (scalar.kind) {
@@ -17,20 +26,20 @@ std::string comparable_scalar(const Scalar& scalar) {
       return scalar.boolean ? "b1" : "b0";
     case ScalarKind::integer:
       // Beyond 64 bits only the spelling is known; equal spellings are still caught.
-      if (!scalar.magnitude) return "I" + std::string(scalar.text);
-      return std::string(scalar.negative && *scalar.magnitude != 0 ? "i-" : "i+") + std::to_string(*scalar.magnitude);
+      if (!scalar.magnitude) return tagged("I", scalar.text);
+      return tagged(scalar.negative && *scalar.magnitude != 0 ? "i-" : "i+", std::to_string(*scalar.magnitude));
     case ScalarKind::floating: {
       if (std::isnan(scalar.floating)) return "fnan";
       char buffer[40];
       const auto written = std::to_chars(buffer, buffer + sizeof buffer, scalar.floating);
-      return "f" + std::string(buffer, written.ptr);
+      return tagged("f", std::string_view(buffer, static_cast<std::size_t>(written.ptr - buffer)));
     }
     case ScalarKind::string:
-      return "s" + std::string(scalar.text);
+      return tagged("s", scalar.text);
     case ScalarKind::other:
       break;
   }
-  return "o" + std::string(scalar.text);
+  return tagged("o", scalar.text);
 }
 
 // Each item with its length in front, so that no two lists of items read the same.

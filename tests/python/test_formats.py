@@ -203,3 +203,31 @@ def test_values_under_unknown_keys_are_skipped_at_any_depth():
     deep = "[" * DEPTH + "]" * DEPTH
     ltm = LTM.from_json('{"x":' + deep + ',"partitions":[],"virtual_servers":[],"pools":[],"snat_pools":[]}')
     assert ltm.partitions == []
+
+
+def test_yaml_reads_apostrophe_runs_exactly():
+    for run in range(8):
+        text = "\"Shop " + "'" * run + "front, pl"
+        quoted = "'" + text.replace("'", "''") + "'"
+        assert str(SnatPool.from_yaml(f"name: {quoted}\nmembers: []\n").name) == text
+        assert partition.from_yaml(named_partition(text).to_yaml()).name == text
+
+
+@pytest.mark.parametrize(
+    "text, message",
+    [
+        ("name: a\x00b\nmembers: [x]\n", "control characters are not allowed (#x0) at line 1 column 8"),
+        ("name: a\x7fb\nmembers: [x]\n", "control characters are not allowed (#x7F) at line 1 column 8"),
+        ("name: x\nmembers: []\nq: 1\nq: 2\n", "duplicate key `q` at line 4 column 1"),
+        ("name: *n\nmembers: []\n", "unknown anchor `n` at line 1 column 7"),
+    ],
+)
+def test_yaml_refuses_what_it_cannot_read_exactly(text, message):
+    with pytest.raises(RuntimeError) as caught:
+        SnatPool.from_yaml(text)
+    assert str(caught.value) == message
+
+
+def test_yaml_aliases_are_read():
+    pool = SnatPool.from_yaml("m: &m [/Common/a, /Common/b]\nname: x\nmembers: *m\n")
+    assert pool.members == ["/Common/a", "/Common/b"]

@@ -9,6 +9,7 @@
 #include "python/attributes.hpp"
 #include "python/classes.hpp"
 #include "python/frame.hpp"
+#include "python/interpreter_lock.hpp"
 #include "python/local_address.hpp"
 #include "python/record_methods.hpp"
 
@@ -19,9 +20,10 @@ namespace {
 using model::LTM;
 
 // The document parser accepts every text; a failure would be a fault of this module, not of the
-// text, hence an internal failure rather than a RuntimeError.
+// text, hence an internal failure rather than a RuntimeError. The text is parsed with the
+// interpreter lock released: the argument's str keeps it alive.
 Result<LTM> make(std::string_view val) {
-  auto read = model::read_config(val);
+  auto read = unlocked([val] { return model::read_config(val); });
   if (!read.ok()) return Error::failed_result(parse::debug_text(read.failure()));
   return std::move(read.value());
 }

@@ -25,6 +25,7 @@
 #include "python/conversion.hpp"
 #include "python/error.hpp"
 #include "python/frame.hpp"
+#include "python/interpreter_lock.hpp"
 #include "python/python.hpp"
 
 namespace corvane::python {
@@ -156,9 +157,16 @@ struct RecordMethods {
     if (!result) return Error::runtime_error(std::move(result.error));
     return *std::move(result.record);
   }
-  static Result<Record> from_json(std::string_view json) { return read(serial::from_json<Record>(json)); }
-  static Result<Record> from_yaml(std::string_view yaml) { return read(serial::from_yaml<Record>(yaml)); }
-  static Result<Record> from_toml(std::string_view toml) { return read(serial::from_toml<Record>(toml)); }
+  // The text is read with the interpreter lock released: the argument's str keeps it alive.
+  static Result<Record> from_json(std::string_view json) {
+    return read(unlocked([json] { return serial::from_json<Record>(json); }));
+  }
+  static Result<Record> from_yaml(std::string_view yaml) {
+    return read(unlocked([yaml] { return serial::from_yaml<Record>(yaml); }));
+  }
+  static Result<Record> from_toml(std::string_view toml) {
+    return read(unlocked([toml] { return serial::from_toml<Record>(toml); }));
+  }
 
   static Record new_default() { return Record(); }
 

@@ -242,3 +242,19 @@ ltm virtual /Tenant/app/vs {
 """)
     vs = ltm.virtual_servers[0]
     assert [p.get_full_path() for p in ltm.pools if p.get_full_path() == str(vs.pool)] == ["/Tenant/app/web_pool"]
+
+
+def test_parses_and_reads_run_in_threads_with_the_same_results():
+    # The text is parsed, and read back, with the interpreter lock released: threads overlap,
+    # and each must find exactly what a parse on its own finds.
+    import pathlib
+    from concurrent.futures import ThreadPoolExecutor
+
+    sample = (pathlib.Path(__file__).resolve().parents[2] / "examples" / "sample.conf").read_text()
+    text = sample * 40
+    expected = LTM(text).to_json()
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        parsed = list(pool.map(lambda _: LTM(text).to_json(), range(8)))
+        read_back = list(pool.map(lambda _: LTM.from_json(expected).to_json(), range(8)))
+    assert parsed == [expected] * 8
+    assert read_back == [expected] * 8

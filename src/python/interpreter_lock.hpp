@@ -1,6 +1,9 @@
 #pragma once
 // Work on C++ data alone (parsing a text the caller's str holds, reading a record from it) lets
 // the other Python threads run meanwhile.
+#include <cstddef>
+#include <string_view>
+
 #include "python/python.hpp"
 
 namespace corvane::python {
@@ -19,9 +22,15 @@ class InterpreterUnlocked {
   PyThreadState* state_;
 };
 
-// `work()` with the interpreter lock released.
+// Texts shorter than this are worked on with the lock held: giving the lock up and taking it back
+// costs about as much as reading a few kilobytes, and much more when other threads are waiting
+// for it.
+inline constexpr std::size_t unlock_from_bytes = 16 * 1024;
+
+// `work()`, with the interpreter lock released when `text` is long enough to be worth it.
 template <class Work>
-auto unlocked(Work&& work) {
+auto unlocked_for(std::string_view text, Work&& work) {
+  if (text.size() < unlock_from_bytes) return work();
   const InterpreterUnlocked released;
   return work();
 }

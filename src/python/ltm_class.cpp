@@ -20,10 +20,10 @@ namespace {
 using model::LTM;
 
 // The document parser accepts every text; a failure would be a fault of this module, not of the
-// text, hence an internal failure rather than a RuntimeError. The text is parsed with the
+// text, hence an internal failure rather than a RuntimeError. A long text is parsed with the
 // interpreter lock released: the argument's str keeps it alive.
 Result<LTM> make(std::string_view val) {
-  auto read = unlocked([val] { return model::read_config(val); });
+  auto read = unlocked_for(val, [val] { return model::read_config(val); });
   if (!read.ok()) return Error::failed_result(parse::debug_text(read.failure()));
   return std::move(read.value());
 }

@@ -157,15 +157,15 @@ struct RecordMethods {
     if (!result) return Error::runtime_error(std::move(result.error));
     return *std::move(result.record);
   }
-  // The text is read with the interpreter lock released: the argument's str keeps it alive.
+  // A long text is read with the interpreter lock released: the argument's str keeps it alive.
   static Result<Record> from_json(std::string_view json) {
-    return read(unlocked([json] { return serial::from_json<Record>(json); }));
+    return read(unlocked_for(json, [json] { return serial::from_json<Record>(json); }));
   }
   static Result<Record> from_yaml(std::string_view yaml) {
-    return read(unlocked([yaml] { return serial::from_yaml<Record>(yaml); }));
+    return read(unlocked_for(yaml, [yaml] { return serial::from_yaml<Record>(yaml); }));
   }
   static Result<Record> from_toml(std::string_view toml) {
-    return read(unlocked([toml] { return serial::from_toml<Record>(toml); }));
+    return read(unlocked_for(toml, [toml] { return serial::from_toml<Record>(toml); }));
   }
 
   static Record new_default() { return Record(); }

@@ -244,17 +244,50 @@ ltm virtual /Tenant/app/vs {
     assert [p.get_full_path() for p in ltm.pools if p.get_full_path() == str(vs.pool)] == ["/Tenant/app/web_pool"]
 
 
-def test_parses_and_reads_run_in_threads_with_the_same_results():
-    # The text is parsed, and read back, with the interpreter lock released: threads overlap,
-    # and each must find exactly what a parse on its own finds.
+def test_four_threads_parsing_and_converting_shared_inputs_get_the_same_results():
+    # Long texts are parsed and read with the interpreter lock released, so these threads overlap;
+    # each must find exactly what a parse on its own finds.
     import pathlib
     from concurrent.futures import ThreadPoolExecutor
 
     sample = (pathlib.Path(__file__).resolve().parents[2] / "examples" / "sample.conf").read_text()
     text = sample * 40
-    expected = LTM(text).to_json()
+    ltm = LTM(text)
+    expected = (ltm.to_json(), ltm.to_dict())
+    texts = {"json": expected[0], "yaml": ltm.to_yaml(), "toml": ltm.to_toml()}
+    readers = {"json": LTM.from_json, "yaml": LTM.from_yaml, "toml": LTM.from_toml}
+
+    def work(task):
+        built = LTM(text) if task == "text" else readers[task](texts[task])
+        return built.to_json(), built.to_dict()
+
+    tasks = ["text", "json", "yaml", "toml"] * 4
     with ThreadPoolExecutor(max_workers=4) as pool:
-        parsed = list(pool.map(lambda _: LTM(text).to_json(), range(8)))
-        read_back = list(pool.map(lambda _: LTM.from_json(expected).to_json(), range(8)))
-    assert parsed == [expected] * 8
-    assert read_back == [expected] * 8
+        results = list(pool.map(work, tasks))
+    assert results == [expected] * len(tasks)
+
+
+INTERRUPTED_PARSES = """
+import os, signal, sys, threading
+import corvane
+text = open(sys.argv[1]).read() * 200
+threading.Timer(0.05, os.kill, (os.getpid(), signal.SIGINT)).start()
+try:
+    while True:
+        corvane.LTM(text)
+except KeyboardInterrupt:
+    sys.exit(0)
+"""
+
+
+def test_ctrl_c_during_long_parses_is_delivered():
+    # The parse runs with the interpreter lock released; the interrupt must still reach Python when
+    # it returns (a lost one would loop until the hang guard).
+    import pathlib
+    import subprocess
+    import sys
+
+    sample = pathlib.Path(__file__).resolve().parents[2] / "examples" / "sample.conf"
+    finished = subprocess.run([sys.executable, "-c", INTERRUPTED_PARSES, str(sample)], capture_output=True,
+                              text=True, timeout=120)
+    assert finished.returncode == 0, finished.stderr

@@ -271,8 +271,8 @@ INTERRUPTED_PARSES = """
 import os, signal, sys, threading
 import corvane
 text = open(sys.argv[1]).read() * 200
-threading.Timer(0.05, os.kill, (os.getpid(), signal.SIGINT)).start()
 try:
+    threading.Timer(0.05, os.kill, (os.getpid(), signal.SIGINT)).start()
     while True:
         corvane.LTM(text)
 except KeyboardInterrupt:

@@ -5,23 +5,17 @@
     python bench/ltm_drop.py [DATA_DIR]
 """
 import gc
-import sys
 import time
-from pathlib import Path
 
 import corvane
+from _data import default_mix_text
 
-HERE = Path(__file__).resolve().parent
 ROUNDS = 7
 TARGET = 0.1
 
 
 def main():
-    data_dir = Path(sys.argv[1]) if len(sys.argv) > 1 else HERE.parent / "build" / "bench-data"
-    path = data_dir / "config-10mb.txt"
-    if not path.exists():
-        sys.exit(f"{path} is missing: bench/run-all.sh writes it")
-    text = path.read_text(encoding="utf-8") * 2  # 20 MB
+    text = default_mix_text()  # 20 MB
 
     build, drop = float("inf"), float("inf")
     gc.disable()

@@ -10,14 +10,12 @@ close to the wall time of the threads means they did not get a core each.
 
     python bench/parallel_parses.py [DATA_DIR]
 """
-import sys
 import threading
 import time
-from pathlib import Path
 
 import corvane
+from _data import default_mix_text
 
-HERE = Path(__file__).resolve().parent
 ROUNDS = 5
 TARGET = 0.6
 
@@ -30,11 +28,7 @@ def timed(run):
 
 
 def main():
-    data_dir = Path(sys.argv[1]) if len(sys.argv) > 1 else HERE.parent / "build" / "bench-data"
-    path = data_dir / "config-10mb.txt"
-    if not path.exists():
-        sys.exit(f"{path} is missing: bench/run-all.sh writes it")
-    text = path.read_text(encoding="utf-8") * 2  # 20 MB
+    text = default_mix_text()  # 20 MB
 
     def one_after_the_other():
         corvane.LTM(text)

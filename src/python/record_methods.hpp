@@ -152,21 +152,16 @@ struct RecordMethods {
   }
   static Result<Ref> to_dict(const Record& record) { return record_dict(record); }
 
-  // A failed read makes no object: the error text becomes a RuntimeError.
-  static Result<Record> read(serial::ReadResult<Record>&& result) {
+  // A long text is read with the interpreter lock released: the argument's str keeps it alive. A
+  // failed read makes no object: the error text becomes a RuntimeError.
+  static Result<Record> read(std::string_view text, serial::ReadResult<Record> (*reader)(std::string_view)) {
+    serial::ReadResult<Record> result = unlocked_for(text, [text, reader] { return reader(text); });
     if (!result) return Error::runtime_error(std::move(result.error));
     return *std::move(result.record);
   }
-  // A long text is read with the interpreter lock released: the argument's str keeps it alive.
-  static Result<Record> from_json(std::string_view json) {
-    return read(unlocked_for(json, [json] { return serial::from_json<Record>(json); }));
-  }
-  static Result<Record> from_yaml(std::string_view yaml) {
-    return read(unlocked_for(yaml, [yaml] { return serial::from_yaml<Record>(yaml); }));
-  }
-  static Result<Record> from_toml(std::string_view toml) {
-    return read(unlocked_for(toml, [toml] { return serial::from_toml<Record>(toml); }));
-  }
+  static Result<Record> from_json(std::string_view json) { return read(json, &serial::from_json<Record>); }
+  static Result<Record> from_yaml(std::string_view yaml) { return read(yaml, &serial::from_yaml<Record>); }
+  static Result<Record> from_toml(std::string_view toml) { return read(toml, &serial::from_toml<Record>); }
 
   static Record new_default() { return Record(); }
 

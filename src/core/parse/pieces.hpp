@@ -61,9 +61,8 @@ inline constexpr CharSet word_or_brace_stop{" \t\r\n{}"};
 // Where a line inside a stanza may open a block: its first word and what follows it.
 struct BlockLook {
   std::string_view at;          // after the line's white space
-  std::size_t word;             // the length of the first word (up to white space)
-  bool word_holds_brace;        // a "{" inside it, after at least one byte
-  std::string_view after_word;  // after the word and the white space that follows it
+  bool word_holds_brace;        // a "{" inside the first word (up to white space), after its first byte
+  std::string_view after_word;  // after that word and the white space that follows it
   bool word_block_opens;        // a "{" follows the word
 };
 
@@ -73,7 +72,6 @@ struct FirstWord {
 };
 
 inline constexpr CharSet opening_brace{"{"};
-inline constexpr CharSet closing_brace{"}"};
 
 // The first word of `at`. Most skipped lines are a short word and a value, answered from one
 // sixteen-byte look without a branch on each byte or on which stop came first.
@@ -83,7 +81,7 @@ inline FirstWord first_word(std::string_view at) noexcept {
     const unsigned spaces = white_space.members_among_16(at.data());
     if (spaces != 0) {
       const unsigned opening = opening_brace.members_among_16(at.data());
-      const unsigned stops = spaces | opening | closing_brace.members_among_16(at.data());
+      const unsigned stops = word_or_brace_stop.members_among_16(at.data());
       const auto first_stop = static_cast<unsigned>(std::countr_zero(stops));
       return {static_cast<std::size_t>(std::countr_zero(spaces)), first_stop > 0 && ((opening >> first_stop) & 1u) != 0};
     }
@@ -104,14 +102,11 @@ ParseResult<Unit> skip_opened_block(std::string_view input, std::span<const std:
 // from there.
 inline ParseResult<Unit> skip_nested_or_word_block(std::string_view at, std::span<const std::string_view> known_keys,
                                                    ParseContext& context) {
-  BlockLook look;
-  look.at = at;
-  const FirstWord word = first_word(look.at);
-  look.word = word.length;
-  look.word_holds_brace = word.holds_brace;
-  look.after_word = space_any(look.at.substr(look.word)).rest();
-  look.word_block_opens = look.word > 0 && !look.after_word.empty() && look.after_word.front() == '{';
-  if (!look.word_block_opens && !look.word_holds_brace) return error_at(look.at, ParseErrorKind::IsNot);
+  const FirstWord word = first_word(at);
+  const std::string_view after_word = space_any(at.substr(word.length)).rest();
+  const BlockLook look{at, word.holds_brace, after_word,
+                       word.length > 0 && !after_word.empty() && after_word.front() == '{'};
+  if (!look.word_block_opens && !look.word_holds_brace) return error_at(at, ParseErrorKind::IsNot);
   return skip_opened_block(at, known_keys, context, look);
 }
 

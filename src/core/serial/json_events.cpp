@@ -129,10 +129,16 @@ bool overflows_double(std::string_view token) noexcept {
   return magnitude > 0;
 }
 
-// The offsets of the numbers (outside strings) that RapidJSON may refuse as too big: more integer
-// digits or a larger exponent than a double holds. Ascending.
-std::vector<std::size_t> long_numbers(std::string_view text) {
-  std::vector<std::size_t> found;
+// A number of the text: where it starts and how many bytes it takes.
+struct NumberSpan {
+  std::size_t start;
+  std::size_t size;
+};
+
+// The numbers (outside strings) that RapidJSON may refuse as too big: more integer digits or a
+// larger exponent than a double holds. In the order of the text.
+std::vector<NumberSpan> long_numbers(std::string_view text) {
+  std::vector<NumberSpan> found;
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
     if (c == '"') {
@@ -166,30 +172,28 @@ std::vector<std::size_t> long_numbers(std::string_view text) {
         if (!negative && exponent < 1'000'000) exponent = exponent * 10 + static_cast<std::size_t>(text[i] - '0');
       }
     }
-    if (integer_digits > 300 || exponent > 300) found.push_back(start);
+    if (integer_digits > 300 || exponent > 300) found.push_back({start, i - start});
   }
   return found;
 }
 
-// `text` with each number at `offsets` replaced by "0.000..." of the same length, which RapidJSON
-// reads without complaint; every other byte, and so every place, stays where it was.
-std::string with_numbers_zeroed(std::string_view text, std::span<const std::size_t> offsets) {
+// `text` with each of `numbers` replaced by "0.000..." of the same length, which RapidJSON reads
+// without complaint; every other byte, and so every place, stays where it was.
+std::string with_numbers_zeroed(std::string_view text, std::span<const NumberSpan> numbers) {
   std::string copy(text);
-  for (const std::size_t start : offsets) {
-    std::size_t end = start + 1;
-    while (end < copy.size() && std::strchr("0123456789.eE+-", copy[end]) != nullptr && copy[end] != '\0') ++end;
-    for (std::size_t i = start; i < end; ++i) copy[i] = i == start + 1 ? '.' : '0';
-    if (end - start == 2) copy[start] = '-';  // "-0", the one two-byte form
+  for (const NumberSpan number : numbers) {
+    for (std::size_t i = 0; i < number.size; ++i) copy[number.start + i] = i == 1 ? '.' : '0';
+    if (number.size == 2) copy[number.start] = '-';  // "-0", the one two-byte form
   }
   return copy;
 }
 
 class Handler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> {
  public:
-  // `zeroed`: the offsets of numbers that the stream shows as zero (long_numbers); their text is
-  // read from `text`.
+  // `zeroed`: the numbers that the stream shows as zero (long_numbers); their text is read from
+  // `text`.
   Handler(std::string_view text, const ByteStream& stream, FieldReader& reader,
-          std::span<const std::size_t> zeroed = {}) noexcept
+          std::span<const NumberSpan> zeroed = {}) noexcept
       : text_(text), stream_(stream), reader_(reader), lines_(text), zeroed_(zeroed) {}
 
   bool Null() { return scalar({}); }
@@ -202,12 +206,11 @@ class Handler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> 
   // With numbers read as strings, RapidJSON reports every number here.
   bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
     const std::size_t start = stream_.Tell() - length;
-    if (!std::binary_search(zeroed_.begin(), zeroed_.end(), start)) return scalar(number_scalar({text, length}));
+    if (!std::ranges::binary_search(zeroed_, start, {}, &NumberSpan::start)) return scalar(number_scalar({text, length}));
+    // A number beyond a double counts only by its syntax where the value is skipped; where it is
+    // read, it is out of range, as RapidJSON itself says.
     const std::string_view token = text_.substr(start, length);
-    if (!overflows_double(token)) return scalar(number_scalar(token));
-    // Beyond a double: only its syntax matters where the value is skipped; where it is read, it is
-    // out of range, as RapidJSON itself says.
-    if (reader_.skips_next_value()) return scalar(number_scalar(token));
+    if (!overflows_double(token) || reader_.skips_next_value()) return scalar(number_scalar(token));
     syntax_error_ = located("number out of range", lines_.after(start + 1));
     return false;
   }
@@ -250,7 +253,7 @@ class Handler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> 
   const ByteStream& stream_;
   FieldReader& reader_;
   LineCounter lines_;
-  std::span<const std::size_t> zeroed_;
+  std::span<const NumberSpan> zeroed_;
   std::optional<std::string> syntax_error_;
 };
 
@@ -296,7 +299,7 @@ std::string syntax_message(rapidjson::ParseErrorCode code, std::string_view text
 
 // One pass of RapidJSON over `parsed` (the text, or the text with long numbers zeroed).
 std::optional<std::string> read_pass(std::string_view text, std::string_view parsed, FieldReader& reader,
-                                     std::span<const std::size_t> zeroed, bool& too_big) {
+                                     std::span<const NumberSpan> zeroed, bool& too_big) {
   ByteStream stream(parsed);
   Handler handler(text, stream, reader, zeroed);
   rapidjson::Reader parser;
@@ -327,7 +330,7 @@ std::optional<std::string> read_json(std::string_view text, FieldReader& reader)
   // RapidJSON refuses a number beyond a double's range wherever it is; under a key that is
   // skipped, only its syntax counts. The text is read again with such numbers shown as zero,
   // and the handler decides on each from its own text.
-  const std::vector<std::size_t> long_ones = long_numbers(text);
+  const std::vector<NumberSpan> long_ones = long_numbers(text);
   const std::string zeroed = with_numbers_zeroed(text, long_ones);
   reader.restart();
   return read_pass(text, zeroed, reader, long_ones, too_big);

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <new>
 #include <utility>
-#include <vector>
 
 #include "core/serial/yaml_anchors.hpp"
 #include "core/serial/yaml_keys.hpp"
@@ -201,23 +200,20 @@ class DocumentFeed {
   std::size_t replayed_ = 0;
 };
 
-// The nesting of flow collections, from the start and end events.
+// The nesting of flow collections, from the start and end events. A flow collection holds only
+// flow collections, so while one is open every end closes a flow collection.
 class FlowDepth {
  public:
   // False when the collection starting here nests flow collections too deep.
   bool start(bool flow) {
-    open_.push_back(flow);
     depth_ += flow ? 1 : 0;
     return depth_ <= max_flow_depth;
   }
   void end() {
-    if (open_.empty()) return;
-    depth_ -= open_.back() ? 1 : 0;
-    open_.pop_back();
+    if (depth_ > 0) --depth_;
   }
 
  private:
-  std::vector<bool> open_;
   std::size_t depth_ = 0;
 };
 

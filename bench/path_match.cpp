@@ -127,7 +127,7 @@ int main() {
   }
 
   const corvane::path::LtmPath path = corvane::path::LtmPath::from_text("/Common/10.1.1.1:https");
-  run("LtmPath::port " + path.val(), iterations, [&] { sink = sink + path.port().value_or(0); });
+  run("LtmPath::port " + std::string(path.val()), iterations, [&] { sink = sink + path.port().value_or(0); });
 
   // A control that must allocate (the returned string is longer than the small-string buffer),
   // showing that the counters see allocations; not part of the allocation-free claim.

@@ -40,8 +40,8 @@ model::LTM synthetic_configuration(int virtual_servers) {
     vs.vlans = {"/Common/internal", "/Common/external"};
     vs.vlans_enabled = true;
     vs.source = "0.0.0.0/0";
-    vs.rules = {"/Common/redirect_" + n};
-    vs.policies = {{"/Common/asm_" + n, {"enabled", "legacy"}}};
+    vs.rules = {model::Text("/Common/redirect_" + n)};
+    vs.policies = {{model::Text("/Common/asm_" + n), {"enabled", "legacy"}}};
     configuration.virtual_servers.push_back(std::move(vs));
 
     model::Pool pool;
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   timed("yaml", [&] { return corvane::serial::to_yaml(configuration).value_or("").size(); });
   timed("toml", [&] { return corvane::serial::to_toml(configuration).size(); });
   // Records CSV can hold (pools without members), one call each: CSV serves one record per call.
-  std::vector<model::Pool> flat_pools = configuration.pools;
+  model::List<model::Pool> flat_pools = configuration.pools;
   for (auto& pool : flat_pools) pool.members.clear();
   timed("csv", [&] {
     std::size_t bytes = 0;

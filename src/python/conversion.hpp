@@ -70,13 +70,15 @@ struct Convert<std::string_view> {
   static Result<std::string_view> from_python(PyObject* value);
 };
 
-template <>
-struct Convert<std::string> {
-  static Result<Ref> to_python(const std::string& value) { return Convert<std::string_view>::to_python(value); }
-  static Result<std::string> from_python(PyObject* value) {
+// An owned text, on the heap or in an arena: read as a view, written as a new heap text.
+template <class Allocator>
+struct Convert<std::basic_string<char, std::char_traits<char>, Allocator>> {
+  using Text = std::basic_string<char, std::char_traits<char>, Allocator>;
+  static Result<Ref> to_python(const Text& value) { return Convert<std::string_view>::to_python(value); }
+  static Result<Text> from_python(PyObject* value) {
     auto view = Convert<std::string_view>::from_python(value);
     if (!view.ok()) return std::move(view).error();
-    return std::string(view.value());
+    return Text(view.value());
   }
 };
 
@@ -143,9 +145,9 @@ Result<void> check_list_source(PyObject* value);
 
 // List: a new list in stored order; written from any sequence except a str, item by item. The list
 // grows as items arrive: the length a sequence reports is not trusted (it may be anything).
-template <class Item>
-struct Convert<std::vector<Item>> {
-  static Result<Ref> to_python(const std::vector<Item>& items) {
+template <class Item, class Allocator>
+struct Convert<std::vector<Item, Allocator>> {
+  static Result<Ref> to_python(const std::vector<Item, Allocator>& items) {
     Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(items.size())));
     if (!list) return Error::fetch();
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -155,9 +157,9 @@ struct Convert<std::vector<Item>> {
     }
     return list;
   }
-  static Result<std::vector<Item>> from_python(PyObject* value) {
+  static Result<std::vector<Item, Allocator>> from_python(PyObject* value) {
     if (auto checked = check_list_source(value); !checked.ok()) return std::move(checked).error();
-    std::vector<Item> items;
+    std::vector<Item, Allocator> items;
     Ref iterator = Ref::steal(PyObject_GetIter(value));
     if (!iterator) return Error::fetch();
     while (Ref item = Ref::steal(PyIter_Next(iterator.get()))) {

@@ -20,7 +20,11 @@ using model::Partition;
 Result<Partition> make(std::string_view input) { return from_stanza(parse::parse_partition(input)); }
 constexpr Signature<1> new_signature{"partition.__new__()", {"input"}};
 
-std::string str(const Partition& self) { return "name=" + self.name + ", rd=" + std::to_string(self.rd); }
+std::string str(const Partition& self) {
+  std::string out = "name=";
+  out += self.name;
+  return out + ", rd=" + std::to_string(self.rd);
+}
 std::string repr(const Partition& self) { return "Partition: " + local_address() + " , " + str(self) + ")"; }
 
 PyType_Slot slots[] = {

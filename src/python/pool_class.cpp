@@ -45,7 +45,10 @@ Result<std::string> get_full_path(const Pool& self, std::optional<std::string_vi
 constexpr Signature<1> get_full_path_signature{"Pool.get_full_path()", {"default_partition"}};
 
 std::string_view str(const Pool& self) { return self.name.val(); }
-std::string repr(const Pool& self) { return "Pool: " + local_address() + ",  " + self.name.val(); }
+std::string repr(const Pool& self) {
+  std::string out = "Pool: " + local_address() + ",  ";
+  return out += self.name.val();
+}
 
 PyType_Slot slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc<Pool>)},

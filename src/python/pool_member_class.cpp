@@ -31,7 +31,10 @@ constexpr Signature<1> member_signature{"PoolMember.__new__()", {"name"}};
 std::string get_dest_ip(const PoolMember& self) { return parse::member_address(self.destination); }
 
 std::string_view member_str(const PoolMember& self) { return self.name.val(); }
-std::string member_repr(const PoolMember& self) { return "PoolMember: " + local_address() + ",  " + self.name.val(); }
+std::string member_repr(const PoolMember& self) {
+  std::string out = "PoolMember: " + local_address() + ",  ";
+  return out += self.name.val();
+}
 
 PyType_Slot member_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc<PoolMember>)},
@@ -50,11 +53,14 @@ PyType_Spec member_spec = make_spec<PoolMember>("builtins.PoolMember", member_sl
 // ---- MemberFqdn ------------------------------------------------------------------------------
 
 // Autopopulate "disabled" and the name as given, not trimmed.
-MemberFqdn make_fqdn(std::string_view name) { return {"disabled", std::string(name)}; }
+MemberFqdn make_fqdn(std::string_view name) { return {"disabled", model::Text(name)}; }
 constexpr Signature<1> fqdn_signature{"MemberFqdn.__new__()", {"name"}};
 
 std::string_view fqdn_str(const MemberFqdn& self) { return self.name; }
-std::string fqdn_repr(const MemberFqdn& self) { return "MemberFqdn: " + local_address() + ",  " + self.name; }
+std::string fqdn_repr(const MemberFqdn& self) {
+  std::string out = "MemberFqdn: " + local_address() + ",  ";
+  return out += self.name;
+}
 
 PyType_Slot fqdn_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc<MemberFqdn>)},

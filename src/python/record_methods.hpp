@@ -104,7 +104,7 @@ Result<Ref> dict_value(const Value& value) {
   if constexpr (serial::is_text<Value>) {
     return Convert<std::string_view>::to_python(serial::text_of(value));
   } else if constexpr (std::is_same_v<Value, std::uint16_t> || std::is_same_v<Value, bool> ||
-                       std::is_same_v<Value, std::optional<std::string>>) {
+                       std::is_same_v<Value, std::optional<model::Text>>) {
     return Convert<Value>::to_python(value);
   } else if constexpr (serial::is_list<Value>) {
     Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(value.size())));

@@ -21,7 +21,10 @@ Result<SnatPool> make(std::string_view input) { return from_stanza(parse::parse_
 constexpr Signature<1> new_signature{"SnatPool.__new__()", {"input"}};
 
 std::string_view str(const SnatPool& self) { return self.name.val(); }
-std::string repr(const SnatPool& self) { return "SnatPool " + local_address() + ", " + self.name.val(); }
+std::string repr(const SnatPool& self) {
+  std::string out = "SnatPool " + local_address() + ", ";
+  return out += self.name.val();
+}
 
 PyType_Slot slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc<SnatPool>)},

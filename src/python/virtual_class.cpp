@@ -50,10 +50,16 @@ Result<Virtual> make_virtual(std::string_view input) { return from_stanza(parse:
 constexpr Signature<1> virtual_signature{"Virtual.__new__()", {"input"}};
 
 std::string virtual_str(const Virtual& self) {
-  return "VS: " + self.name.val() + " , destination: " + self.destination.val();
+  std::string out = "VS: ";
+  out += self.name.val();
+  out += " , destination: ";
+  return out += self.destination.val();
 }
 std::string virtual_repr(const Virtual& self) {
-  return "VS: " + local_address() + ", name: " + self.name.val() + " , destination: " + self.destination.val();
+  std::string out = "VS: " + local_address() + ", name: ";
+  out += self.name.val();
+  out += " , destination: ";
+  return out += self.destination.val();
 }
 
 PyType_Slot virtual_slots[] = {
@@ -75,7 +81,9 @@ constexpr Signature<0> profile_signature{"Profile.__new__()", {}};
 
 // The context as an optional value prints: None, or Some("<debug-quoted text>").
 std::string profile_str(const Profile& self) {
-  std::string out = "name: " + self.name + ", context: ";
+  std::string out = "name: ";
+  out += self.name;
+  out += ", context: ";
   if (!self.context) return out + "None";
   out += "Some(";
   text::append_debug_quoted(out, *self.context);
@@ -101,7 +109,12 @@ PyType_Spec profile_spec = make_spec<Profile>("builtins.Profile", profile_slots)
 Snat make_snat() { return Snat(); }
 constexpr Signature<0> snat_signature{"Snat.__new__()", {}};
 
-std::string snat_str(const Snat& self) { return "type: " + self.type + ", pool: " + self.pool; }
+std::string snat_str(const Snat& self) {
+  std::string out = "type: ";
+  out += self.type;
+  out += ", pool: ";
+  return out += self.pool;
+}
 // An ordinary method, not the repr slot: repr() of a Snat is the interpreter's default.
 std::string snat_repr(const Snat& self) { return "Snat " + local_address() + ", " + snat_str(self); }
 

@@ -1,7 +1,6 @@
 #include "core/model/from_parsed.hpp"
 
 #include <optional>
-#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -10,87 +9,98 @@ namespace corvane::model {
 
 namespace {
 
-std::string copy(std::string_view text) { return std::string(text); }
+Text copy(std::string_view text, Allocator allocator) { return Text(text, allocator); }
 
-std::optional<std::string> copy(const std::optional<std::string_view>& text) {
+std::optional<Text> copy(const std::optional<std::string_view>& text, Allocator allocator) {
   if (!text) return std::nullopt;
-  return std::string(*text);
+  return Text(*text, allocator);
 }
 
-std::vector<std::string> copy(const std::vector<std::string_view>& texts) {
-  std::vector<std::string> out;
+List<Text> copy(const std::vector<std::string_view>& texts, Allocator allocator) {
+  List<Text> out(allocator);
   out.reserve(texts.size());
+  // The list's allocator is passed on to each text it builds.
   for (std::string_view text : texts) out.emplace_back(text);
   return out;
 }
 
 }  // namespace
 
-Partition from_parsed(const parse::ParsedPartition& parsed) {
-  return {copy(parsed.name), parsed.rd, copy(parsed.description)};
+// Each record is initialised member by member from values already built with `allocator`: an
+// assignment would copy them into the member's own (heap) allocation instead.
+
+Partition from_parsed(const parse::ParsedPartition& parsed, Allocator allocator) {
+  return {.name = copy(parsed.name, allocator), .rd = parsed.rd, .description = copy(parsed.description, allocator)};
 }
 
-Virtual from_parsed(const parse::ParsedVirtual& parsed) {
-  Virtual out;
-  out.name = path::LtmPath::from_text(parsed.name);
-  out.destination = path::LtmPath::from_stored(copy(parsed.destination));
-  out.description = copy(parsed.description);
-  out.partition = copy(parsed.partition);
-  out.ip_protocol = copy(parsed.ip_protocol);
-  out.creation_time = copy(parsed.creation_time);
-  out.last_modified_time = copy(parsed.last_modified_time);
-  out.profiles.reserve(parsed.profiles.size());
+Virtual from_parsed(const parse::ParsedVirtual& parsed, Allocator allocator) {
+  List<Profile> profiles(allocator);
+  profiles.reserve(parsed.profiles.size());
   for (const parse::ParsedProfile& profile : parsed.profiles) {
-    out.profiles.push_back({copy(profile.name), copy(profile.context)});
+    profiles.push_back({.name = copy(profile.name, allocator), .context = copy(profile.context, allocator)});
   }
-  out.mask = copy(parsed.mask);
-  out.pool = path::LtmPath::from_stored(copy(parsed.pool));
-  out.snat = {copy(parsed.snat.type_), copy(parsed.snat.pool)};
-  out.translate_address = copy(parsed.translate_address);
-  out.translate_port = copy(parsed.translate_port);
-  out.vlans = copy(parsed.vlans);
-  out.vlans_enabled = parsed.vlans_enabled;
-  out.source = copy(parsed.source);
-  out.disabled = parsed.disabled;
-  out.rules = copy(parsed.rules);
-  out.policies.reserve(parsed.policies.size());
+  List<Policy> policies(allocator);
+  policies.reserve(parsed.policies.size());
   for (const parse::ParsedPolicy& policy : parsed.policies) {
-    out.policies.emplace_back(copy(policy.name), copy(policy.lines));
+    policies.emplace_back(copy(policy.name, allocator), copy(policy.lines, allocator));
   }
-  out.fw_enforced_policy = copy(parsed.fw_enforced_policy);
-  out.security_log_profiles = copy(parsed.security_log_profiles);
-  return out;
+  return {
+      .name = path::LtmPath::from_text(parsed.name, allocator),
+      .destination = path::LtmPath::from_stored(parsed.destination, allocator),
+      .description = copy(parsed.description, allocator),
+      .partition = copy(parsed.partition, allocator),
+      .ip_protocol = copy(parsed.ip_protocol, allocator),
+      .creation_time = copy(parsed.creation_time, allocator),
+      .last_modified_time = copy(parsed.last_modified_time, allocator),
+      .profiles = std::move(profiles),
+      .mask = copy(parsed.mask, allocator),
+      .pool = path::LtmPath::from_stored(parsed.pool, allocator),
+      .snat = {.type = copy(parsed.snat.type_, allocator), .pool = copy(parsed.snat.pool, allocator)},
+      .translate_address = copy(parsed.translate_address, allocator),
+      .translate_port = copy(parsed.translate_port, allocator),
+      .vlans = copy(parsed.vlans, allocator),
+      .vlans_enabled = parsed.vlans_enabled,
+      .source = copy(parsed.source, allocator),
+      .disabled = parsed.disabled,
+      .rules = copy(parsed.rules, allocator),
+      .policies = std::move(policies),
+      .fw_enforced_policy = copy(parsed.fw_enforced_policy, allocator),
+      .security_log_profiles = copy(parsed.security_log_profiles, allocator),
+  };
 }
 
-PoolMember from_parsed(const parse::ParsedPoolMember& parsed) {
-  PoolMember out;
-  out.name = path::LtmPath::from_text(parsed.name_component());
-  out.destination = copy(parsed.destination());
-  out.priority_group = parsed.priority_group;
-  out.session = copy(parsed.session);
-  out.state = copy(parsed.state);
-  out.fqdn = {copy(parsed.fqdn.autopopulate), copy(parsed.fqdn.name)};
-  out.monitor = copy(parsed.monitor);
-  out.ratio = parsed.ratio;
-  return out;
+PoolMember from_parsed(const parse::ParsedPoolMember& parsed, Allocator allocator) {
+  return {
+      .name = path::LtmPath::from_text(parsed.name_component(), allocator),
+      .destination = copy(parsed.destination(), allocator),
+      .priority_group = parsed.priority_group,
+      .session = copy(parsed.session, allocator),
+      .state = copy(parsed.state, allocator),
+      .fqdn = {.autopopulate = copy(parsed.fqdn.autopopulate, allocator), .name = copy(parsed.fqdn.name, allocator)},
+      .monitor = copy(parsed.monitor, allocator),
+      .ratio = parsed.ratio,
+  };
 }
 
-Pool from_parsed(const parse::ParsedPool& parsed) {
-  Pool out;
-  out.name = path::LtmPath::from_text(parsed.name_component());
-  out.members.reserve(parsed.members.size());
-  for (const parse::ParsedPoolMember& member : parsed.members) out.members.push_back(from_parsed(member));
-  out.monitor = copy(parsed.monitor);
-  out.description = copy(parsed.description);
-  out.min_active_members = parsed.min_active_members;
-  out.lb_mode = copy(parsed.lb_mode);
-  out.partition = copy(parsed.partition_or("Common"));
-  return out;
+Pool from_parsed(const parse::ParsedPool& parsed, Allocator allocator) {
+  List<PoolMember> members(allocator);
+  members.reserve(parsed.members.size());
+  for (const parse::ParsedPoolMember& member : parsed.members) members.push_back(from_parsed(member, allocator));
+  return {
+      .name = path::LtmPath::from_text(parsed.name_component(), allocator),
+      .members = std::move(members),
+      .monitor = copy(parsed.monitor, allocator),
+      .description = copy(parsed.description, allocator),
+      .min_active_members = parsed.min_active_members,
+      .lb_mode = copy(parsed.lb_mode, allocator),
+      .partition = copy(parsed.partition_or("Common"), allocator),
+  };
 }
 
-SnatPool from_parsed(const parse::ParsedSnatPool& parsed) {
-  return {path::LtmPath::from_text(parsed.name), copy(parsed.members),
-          copy(parsed.partition_or(std::nullopt).value_or(std::string_view()))};
+SnatPool from_parsed(const parse::ParsedSnatPool& parsed, Allocator allocator) {
+  return {.name = path::LtmPath::from_text(parsed.name, allocator),
+          .members = copy(parsed.members, allocator),
+          .partition = copy(parsed.partition_or(std::nullopt).value_or(std::string_view()), allocator)};
 }
 
 LTM from_parsed(const parse::ParsedConfig& parsed) {

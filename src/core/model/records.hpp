@@ -1,7 +1,14 @@
 #pragma once
 // The owned records held by the Python objects. Every text and list is owned; nothing refers to
 // the configuration text it came from. Default member values are those of `new_default`.
+//
+// Texts and lists take a polymorphic allocator so that a whole configuration can be read into one
+// arena (see LTM): hundreds of thousands of small allocations, and their freeing, become a few
+// large ones. A copy of any record allocates from the heap again, whatever its source used, so
+// records copied out of an LTM never refer to its arena.
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,86 +18,115 @@
 
 namespace corvane::model {
 
+using Text = std::pmr::string;
+template <class Item>
+using List = std::pmr::vector<Item>;
+using Allocator = std::pmr::polymorphic_allocator<>;
+
 struct Partition {
-  std::string name;
+  Text name;
   std::uint16_t rd = 0;
-  std::string description;
+  Text description;
 };
 
 struct Profile {
-  std::string name;
-  std::optional<std::string> context;
+  Text name;
+  std::optional<Text> context;
 };
 
 struct Snat {
-  std::string type;
-  std::string pool;
+  Text type;
+  Text pool;
 };
 
 // A policy name and the lines of its block.
-using Policy = std::pair<std::string, std::vector<std::string>>;
+using Policy = std::pair<Text, List<Text>>;
 
 struct Virtual {
   path::LtmPath name;
   path::LtmPath destination;
-  std::string description;
-  std::string partition;
-  std::string ip_protocol;
-  std::optional<std::string> creation_time;
-  std::optional<std::string> last_modified_time;
-  std::vector<Profile> profiles;
-  std::string mask;
+  Text description;
+  Text partition;
+  Text ip_protocol;
+  std::optional<Text> creation_time;
+  std::optional<Text> last_modified_time;
+  List<Profile> profiles;
+  Text mask;
   path::LtmPath pool;
   Snat snat;
-  std::string translate_address;
-  std::string translate_port;
-  std::vector<std::string> vlans;
+  Text translate_address;
+  Text translate_port;
+  List<Text> vlans;
   bool vlans_enabled = false;
-  std::string source;
+  Text source;
   bool disabled = false;
-  std::vector<std::string> rules;
-  std::vector<Policy> policies;
-  std::optional<std::string> fw_enforced_policy;
-  std::vector<std::string> security_log_profiles;
+  List<Text> rules;
+  List<Policy> policies;
+  std::optional<Text> fw_enforced_policy;
+  List<Text> security_log_profiles;
 };
 
 struct MemberFqdn {
-  std::string autopopulate = "disabled";
-  std::string name = "none";
+  Text autopopulate = "disabled";
+  Text name = "none";
 };
 
 struct PoolMember {
   path::LtmPath name;
-  std::string destination;
+  Text destination;
   std::uint16_t priority_group = 0;
-  std::string session;
-  std::string state;
+  Text session;
+  Text state;
   MemberFqdn fqdn;
-  std::string monitor = "default";
+  Text monitor = "default";
   std::uint16_t ratio = 1;
 };
 
 struct Pool {
   path::LtmPath name;
-  std::vector<PoolMember> members;
-  std::string monitor;
-  std::string description;
+  List<PoolMember> members;
+  Text monitor;
+  Text description;
   std::uint16_t min_active_members = 0;
-  std::string lb_mode = "round-robin";
-  std::string partition = "Common";
+  Text lb_mode = "round-robin";
+  Text partition = "Common";
 };
 
 struct SnatPool {
   path::LtmPath name;
-  std::vector<std::string> members;
-  std::string partition;
+  List<Text> members;
+  Text partition;
 };
 
+// The four lists allocate from the heap; the records in them may hold their texts and inner
+// lists in `arena`, which the LTM owns and frees after them. Copies allocate from the heap and
+// own no arena. A move keeps the arena with the records that use it; assignment replaces the whole
+// LTM, as the lists of the old one may hold records using the old arena.
 struct LTM {
-  std::vector<Partition> partitions;
-  std::vector<Virtual> virtual_servers;
-  std::vector<Pool> pools;
-  std::vector<SnatPool> snat_pools;
+  LTM() = default;
+  LTM(List<Partition> partitions, List<Virtual> virtual_servers, List<Pool> pools, List<SnatPool> snat_pools)
+      : partitions(std::move(partitions)), virtual_servers(std::move(virtual_servers)), pools(std::move(pools)),
+        snat_pools(std::move(snat_pools)) {}
+  LTM(const LTM& other)
+      : partitions(other.partitions), virtual_servers(other.virtual_servers), pools(other.pools),
+        snat_pools(other.snat_pools) {}
+  LTM(LTM&&) noexcept = default;
+  LTM& operator=(const LTM& other) { return *this = LTM(other); }
+  LTM& operator=(LTM&& other) noexcept {
+    if (this != &other) {
+      std::destroy_at(this);
+      std::construct_at(this, std::move(other));
+    }
+    return *this;
+  }
+  ~LTM() = default;
+
+  // Declared first so that it is destroyed last, after every record that allocates from it.
+  std::unique_ptr<std::pmr::memory_resource> arena;
+  List<Partition> partitions;
+  List<Virtual> virtual_servers;
+  List<Pool> pools;
+  List<SnatPool> snat_pools;
 };
 
 }  // namespace corvane::model

@@ -75,9 +75,13 @@ std::optional<std::string> canonical_address(std::string_view text) {
   return canonical_ipv6(text);
 }
 
-LtmPath LtmPath::from_text(std::string_view text) { return LtmPath(std::string(text::trim(text))); }
+LtmPath LtmPath::from_text(std::string_view text, Allocator allocator) {
+  return LtmPath(std::pmr::string(text::trim(text), allocator));
+}
 
-LtmPath LtmPath::from_stored(std::string text) noexcept { return LtmPath(std::move(text)); }
+LtmPath LtmPath::from_stored(std::string_view text, Allocator allocator) {
+  return LtmPath(std::pmr::string(text, allocator));
+}
 
 std::optional<std::string_view> LtmPath::name() const {
   const std::optional<PathGroups> groups = match_path(text_);

@@ -2,6 +2,7 @@
 // Object paths ("/Common/10.1.1.1%2:443"): the value type and the questions it answers. The
 // components are never stored; every question matches the text against the path pattern.
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,12 +26,17 @@ class LtmPath {
  public:
   LtmPath() = default;
 
-  // Construction from text: leading and trailing Unicode White_Space removed, nothing checked.
-  static LtmPath from_text(std::string_view text);
-  // Construction from a serialized string: kept exactly as stored.
-  static LtmPath from_stored(std::string text) noexcept;
+  // The text is allocated with `allocator` (the heap by default); a copy of the path allocates
+  // from the heap whatever the original used.
+  // Not named allocator_type: containers of paths must not pass it to a constructor.
+  using Allocator = std::pmr::polymorphic_allocator<>;
 
-  const std::string& val() const noexcept { return text_; }
+  // Construction from text: leading and trailing Unicode White_Space removed, nothing checked.
+  static LtmPath from_text(std::string_view text, Allocator allocator = {});
+  // Construction from a serialized string: kept exactly as stored.
+  static LtmPath from_stored(std::string_view text, Allocator allocator = {});
+
+  std::string_view val() const noexcept { return text_; }
 
   // Views returned below point into this path's text (or into the caller's default).
 
@@ -50,8 +56,8 @@ class LtmPath {
   friend bool operator==(const LtmPath&, const LtmPath&) = default;
 
  private:
-  explicit LtmPath(std::string text) noexcept : text_(std::move(text)) {}
-  std::string text_;
+  explicit LtmPath(std::pmr::string text) noexcept : text_(std::move(text)) {}
+  std::pmr::string text_;
 };
 
 }  // namespace corvane::path

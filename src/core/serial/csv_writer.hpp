@@ -43,7 +43,7 @@ void append_cell(std::string& out, const Value& value) {
     append_decimal(out, value);
   } else if constexpr (std::is_same_v<Value, bool>) {
     out.append(value ? std::string_view("true") : std::string_view("false"));
-  } else if constexpr (std::is_same_v<Value, std::optional<std::string>>) {
+  } else if constexpr (std::is_same_v<Value, std::optional<model::Text>>) {
     if (value) append_csv_field(out, *value);
   } else {
     static_assert(unknown_field_kind<Value>, "a field kind the CSV writer does not know");

@@ -193,7 +193,7 @@ bool FieldReader::fail_at(std::string message, Position place) {
   return false;
 }
 
-bool begin_value(FieldReader& reader, std::string& target, const Event& event) {
+bool begin_value(FieldReader& reader, model::Text& target, const Event& event) {
   if (!is_scalar(event, ScalarKind::string)) return reader.mismatch(event, "a string");
   target.assign(event.scalar.text);
   return true;
@@ -215,7 +215,7 @@ bool begin_value(FieldReader& reader, bool& target, const Event& event) {
   return true;
 }
 
-bool begin_value(FieldReader& reader, std::optional<std::string>& target, const Event& event) {
+bool begin_value(FieldReader& reader, std::optional<model::Text>& target, const Event& event) {
   if (is_scalar(event, ScalarKind::null)) {
     target.reset();
     return true;
@@ -227,7 +227,7 @@ bool begin_value(FieldReader& reader, std::optional<std::string>& target, const 
 
 bool begin_value(FieldReader& reader, path::LtmPath& target, const Event& event) {
   if (!is_scalar(event, ScalarKind::string)) return reader.mismatch(event, "a string");
-  target = path::LtmPath::from_stored(std::string(event.scalar.text));  // kept exactly as stored
+  target = path::LtmPath::from_stored(event.scalar.text);  // kept exactly as stored
   return true;
 }
 

@@ -86,14 +86,14 @@ class FieldReader {
 // Reading one value of each kind. Each takes the value's first event; a container value opens a
 // frame that takes the rest. A field of a kind with no overload here fails to compile in
 // FieldIndex::read.
-bool begin_value(FieldReader& reader, std::string& target, const Event& event);
+bool begin_value(FieldReader& reader, model::Text& target, const Event& event);
 bool begin_value(FieldReader& reader, std::uint16_t& target, const Event& event);
 bool begin_value(FieldReader& reader, bool& target, const Event& event);
-bool begin_value(FieldReader& reader, std::optional<std::string>& target, const Event& event);
+bool begin_value(FieldReader& reader, std::optional<model::Text>& target, const Event& event);
 bool begin_value(FieldReader& reader, path::LtmPath& target, const Event& event);
 bool begin_value(FieldReader& reader, model::Policy& target, const Event& event);
 template <class Item>
-bool begin_value(FieldReader& reader, std::vector<Item>& target, const Event& event);
+bool begin_value(FieldReader& reader, model::List<Item>& target, const Event& event);
 template <SchemaRecord R>
 bool begin_value(FieldReader& reader, R& target, const Event& event);
 
@@ -224,7 +224,7 @@ class SeqFrame final : public ReadFrame {
 template <class Item>
 class ListFrame final : public ReadFrame {
  public:
-  explicit ListFrame(std::vector<Item>& list) noexcept : list_(list) {}
+  explicit ListFrame(model::List<Item>& list) noexcept : list_(list) {}
 
   Step on_event(FieldReader& reader, const Event& event) override {
     if (event.kind == EventKind::end) return Step::done;
@@ -233,11 +233,11 @@ class ListFrame final : public ReadFrame {
   }
 
  private:
-  std::vector<Item>& list_;
+  model::List<Item>& list_;
 };
 
 template <class Item>
-bool begin_value(FieldReader& reader, std::vector<Item>& target, const Event& event) {
+bool begin_value(FieldReader& reader, model::List<Item>& target, const Event& event) {
   if (event.kind != EventKind::seq_start) return reader.mismatch(event, "a sequence");
   target.clear();
   return reader.open(std::make_unique<ListFrame<Item>>(target));

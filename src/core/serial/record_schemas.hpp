@@ -62,15 +62,15 @@ struct RecordSchema<model::Virtual> {
       field("source-address-translation", "snat", &R::snat, omit::if_snat_blank),
       field("translate_address", "translate_address", &R::translate_address),
       field("translate_port", "translate_port", &R::translate_port),
-      field("vlans", "vlans", &R::vlans, omit::if_empty_list<std::string>),
+      field("vlans", "vlans", &R::vlans, omit::if_empty_list<model::Text>),
       field("vlans_enabled", "vlans_enabled", &R::vlans_enabled, omit::if_false),
       field("source", "source", &R::source),
       field("disabled", "disabled", &R::disabled, omit::if_false),
-      field("rules", "rules", &R::rules, omit::if_empty_list<std::string>),
+      field("rules", "rules", &R::rules, omit::if_empty_list<model::Text>),
       field("policies", "policies", &R::policies, omit::if_empty_list<model::Policy>),
       field("fw_enforced_policy", "fw_enforced_policy", &R::fw_enforced_policy, omit::if_none),
       field("security_log_profiles", "security_log_profiles", &R::security_log_profiles,
-            omit::if_empty_list<std::string>),
+            omit::if_empty_list<model::Text>),
   };
   static R read_defaults() { return {}; }
 };

@@ -20,7 +20,7 @@ namespace toml_layout {
 template <class Value>
 inline constexpr bool is_record_list = false;
 template <SchemaRecord Item>
-inline constexpr bool is_record_list<std::vector<Item>> = true;
+inline constexpr bool is_record_list<model::List<Item>> = true;
 
 template <class Value>
 void append_inline(std::string& out, const Value& value) {
@@ -30,7 +30,7 @@ void append_inline(std::string& out, const Value& value) {
     append_decimal(out, value);
   } else if constexpr (std::is_same_v<Value, bool>) {
     out.append(value ? std::string_view("true") : std::string_view("false"));
-  } else if constexpr (std::is_same_v<Value, std::optional<std::string>>) {
+  } else if constexpr (std::is_same_v<Value, std::optional<model::Text>>) {
     append_toml_string(out, *value);  // callers leave absent values out
   } else if constexpr (is_record_list<Value>) {
     out.append("[]");  // a list of records with items is written as tables
@@ -69,7 +69,7 @@ void append_table(std::string& out, std::string& path, const Record& record) {
     if constexpr (SchemaRecord<Value>) {
       return;
     } else {
-      if constexpr (std::is_same_v<Value, std::optional<std::string>>) {
+      if constexpr (std::is_same_v<Value, std::optional<model::Text>>) {
         if (!value) return;
       }
       if constexpr (is_record_list<Value>) {

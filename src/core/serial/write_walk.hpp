@@ -29,7 +29,7 @@ void for_each_written(const Record& record, Visitor&& visit) {
 template <class T>
 inline constexpr bool is_list = false;
 template <class Item>
-inline constexpr bool is_list<std::vector<Item>> = true;
+inline constexpr bool is_list<model::List<Item>> = true;
 
 template <class T>
 inline constexpr bool is_pair = false;
@@ -43,9 +43,9 @@ inline constexpr bool unknown_field_kind = false;
 
 // Text and object paths are both written as a string.
 template <class T>
-inline constexpr bool is_text = std::is_same_v<T, std::string> || std::is_same_v<T, path::LtmPath>;
+inline constexpr bool is_text = std::is_same_v<T, model::Text> || std::is_same_v<T, path::LtmPath>;
 
-inline std::string_view text_of(const std::string& text) noexcept { return text; }
+inline std::string_view text_of(const model::Text& text) noexcept { return text; }
 inline std::string_view text_of(const path::LtmPath& path) noexcept { return path.val(); }
 
 // Integers are written in decimal by every format.
@@ -69,7 +69,7 @@ void emit_value(Emitter& out, const Value& value) {
     out.integer(value);
   } else if constexpr (std::is_same_v<Value, bool>) {
     out.flag(value);
-  } else if constexpr (std::is_same_v<Value, std::optional<std::string>>) {
+  } else if constexpr (std::is_same_v<Value, std::optional<model::Text>>) {
     if (value) {
       out.text(*value);
     } else {

@@ -13,7 +13,7 @@
 namespace corvane::model {
 namespace {
 
-using Texts = std::vector<std::string>;
+using Texts = List<Text>;
 
 Pool pool_of(std::string_view text) {
   auto parsed = parse::parse_pool(text);
@@ -44,7 +44,7 @@ TEST(FromParsed, PoolNameAndPartitionComeFromTheHeaderPath) {
   for (const Case& c : cases) {
     const Pool pool = pool_of(c.text);
     EXPECT_EQ(pool.name.val(), c.name) << c.text;
-    EXPECT_EQ(pool.partition, c.partition) << c.text;
+    EXPECT_EQ(std::string_view(pool.partition), c.partition) << c.text;
   }
 }
 
@@ -113,7 +113,7 @@ TEST(FromParsed, SnatPoolPartitionNeedsBothAPathPartitionAndAStanzaValue) {
       {"ltm snatpool /Common/sp1 {\n members { a }\n partition Other\n}", "Other"},
       {"ltm snatpool sp1 {\n members { a }\n partition Common\n}", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(snatpool_of(c.text).partition, c.partition) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(std::string_view(snatpool_of(c.text).partition), c.partition) << c.text;
 
   const SnatPool sp = snatpool_of(cases[0].text);
   EXPECT_EQ(sp.name.val(), "/Common/sp1");

@@ -13,7 +13,7 @@
 namespace corvane::model {
 namespace {
 
-using Texts = std::vector<std::string>;
+using Texts = List<Text>;
 
 TEST(ReadConfig, KeepsTheOrderOfEachList) {
   const auto read = read_config(
@@ -60,6 +60,38 @@ TEST(ReadConfig, SameRecordsAndRestAsConvertingTheParsedLists) {
     EXPECT_EQ(read.rest().size(), parsed.rest().size()) << text;
     EXPECT_EQ(serial::to_json(read.value()), serial::to_json(from_parsed(parsed.value()))) << text;
   }
+}
+
+// The records' texts live in the LTM's arena. Copies taken out of it, a copy of the whole LTM and
+// an LTM assigned over another must stay whole after the original is gone; the sanitizers in the
+// C++ test build report any text left pointing into a freed arena.
+TEST(ReadConfig, CopiesAndAssignmentsOutliveTheArenaTheyCameFrom) {
+  const std::string long_name(40, 'x');
+  const std::string text = "ltm pool /Common/" + long_name + " {\n members {\n  /Common/" + long_name +
+                           ":80 {\n   address 10.0.0.1\n   description \"" + long_name + "\"\n  }\n }\n}\n" +
+                           "ltm virtual /Common/" + long_name + " {\n destination /Common/10.0.0.1:80\n rules { " +
+                           long_name + " }\n}\n";
+  const std::string expected = serial::to_json(read_config(text).value());
+
+  Pool pool;
+  LTM copy;
+  LTM assigned = read_config("ltm pool other { }\n").value();
+  {
+    auto read = read_config(text);
+    ASSERT_TRUE(read.ok());
+    pool = read.value().pools.at(0);
+    copy = read.value();
+    EXPECT_EQ(copy.arena, nullptr);
+    assigned = std::move(read.value());
+  }
+  EXPECT_EQ(serial::to_json(copy), expected);
+  EXPECT_EQ(serial::to_json(assigned), expected);
+  EXPECT_EQ(pool.name.val(), long_name);
+  EXPECT_EQ(pool.members.at(0).name.val(), long_name);  // the name component only
+  // The copy's texts are its own: growing them reallocates on the heap, not in a freed arena.
+  pool.members.at(0).monitor.append(100, 'm');
+  copy.virtual_servers.at(0).rules.emplace_back(100, 'r');
+  EXPECT_EQ(copy.virtual_servers.at(0).rules.size(), 2u);
 }
 
 }  // namespace

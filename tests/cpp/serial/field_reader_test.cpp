@@ -134,7 +134,7 @@ TEST(FieldReader, SequenceFormTakesValuesInFieldOrder) {
   ASSERT_EQ(filled.partitions.size(), 2u);
   EXPECT_EQ(filled.partitions[1].name, "Q");
   ASSERT_EQ(filled.snat_pools.size(), 1u);
-  EXPECT_EQ(filled.snat_pools[0].members, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(filled.snat_pools[0].members, (model::List<model::Text>{"a", "b"}));
 
   const struct {
     std::string_view json;
@@ -231,7 +231,7 @@ TEST(FieldReader, OptionalTextsAndPairs) {
   const auto with_null = read<model::Profile>(R"({"name":"/Common/tcp","context":null})");
   EXPECT_FALSE(with_null.context.has_value());
   EXPECT_FALSE(read<model::Profile>(R"({"name":"n"})").context.has_value());
-  EXPECT_EQ(read<model::Profile>(R"({"name":"n","context":""})").context, std::optional<std::string>(""));
+  EXPECT_EQ(read<model::Profile>(R"({"name":"n","context":""})").context, std::optional<model::Text>(""));
 
   const auto server = read<model::Virtual>(
       R"({"name":"v","destination":"d","ip-protocol":"tcp","mask":"m","policies":[["p1",["a","b"]],["p2",[]]],)"
@@ -240,7 +240,7 @@ TEST(FieldReader, OptionalTextsAndPairs) {
   EXPECT_EQ(server.policies[0], (model::Policy{"p1", {"a", "b"}}));
   EXPECT_EQ(server.policies[1], (model::Policy{"p2", {}}));
   ASSERT_EQ(server.profiles.size(), 2u);
-  EXPECT_EQ(server.profiles[0].context, std::optional<std::string>("clientside"));
+  EXPECT_EQ(server.profiles[0].context, std::optional<model::Text>("clientside"));
   EXPECT_FALSE(server.profiles[1].context.has_value());
   EXPECT_EQ(server.snat.type, "automap");
 }

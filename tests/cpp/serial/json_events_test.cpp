@@ -118,7 +118,7 @@ TEST(JsonEvents, ReadsStringsEscapesAndWhiteSpace) {
   const auto result = from_json<model::Partition>(
       " \t\r\n{ \"name\" : \"a\\\"b\\\\c\\/\\u00e9\\ud83d\\ude00\\n\\u0000\" , \"description\":\"\xE2\x82\xAC\" } \n");
   ASSERT_TRUE(result) << result.error;
-  EXPECT_EQ(result.record->name, std::string("a\"b\\c/\xC3\xA9\xF0\x9F\x98\x80\n\0", 14));
+  EXPECT_EQ(result.record->name, model::Text("a\"b\\c/\xC3\xA9\xF0\x9F\x98\x80\n\0", 14));
   EXPECT_EQ(result.record->description, "\xE2\x82\xAC");
 }
 

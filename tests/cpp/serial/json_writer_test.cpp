@@ -101,7 +101,7 @@ TEST(JsonWriter, WritesFieldsInTableOrderAndLeavesOutWhatTheRulesOmit) {
 TEST(JsonWriter, WritesAnAbsentOptionalThatIsKeptAsNull) {
   std::string out;
   JsonEmitter emitter(out);
-  emit_value(emitter, std::optional<std::string>{});
+  emit_value(emitter, std::optional<model::Text>{});
   EXPECT_EQ(out, "null");
 }
 

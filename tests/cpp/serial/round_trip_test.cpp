@@ -48,7 +48,7 @@ TEST(RoundTrip, SampleRecords) {
 }
 
 TEST(RoundTrip, AwkwardTexts) {
-  for (const std::string& text : awkward_texts()) {
+  for (const model::Text& text : awkward_texts()) {
     SCOPED_TRACE(text);
     expect_round_trips(model::Partition{text, 7, text});
     model::Virtual server;

@@ -8,7 +8,7 @@
 
 namespace corvane::serial::testing {
 
-inline path::LtmPath stored_path(std::string text) { return path::LtmPath::from_stored(std::move(text)); }
+inline path::LtmPath stored_path(std::string_view text) { return path::LtmPath::from_stored(text); }
 
 // The partition of the stanza "auth partition P { default-route-domain 5 }".
 inline model::Partition partition_p5() { return {"P", 5, ""}; }
@@ -78,8 +78,8 @@ inline model::LTM full_configuration() {
 // Texts that a careless writer gets wrong in at least one format: words and numbers a reader
 // would take for another kind, indicators, line breaks of every kind, white space at either end,
 // escapes and characters beyond ASCII.
-inline const std::vector<std::string>& awkward_texts() {
-  static const std::vector<std::string> texts = {
+inline const model::List<model::Text>& awkward_texts() {
+  static const model::List<model::Text> texts = {
       "", "true", "False", "null", "NULL", "~", "yes", "No", "on", "OFF", "y", "N", "42", "-1", "+1", "1.5", ".5",
       "1e3", "0o17", "0x1F", "0b101", "1_000", "017", "12:30", "1:20:30.5", ".inf", "-.Inf", ".NaN",
       "2024-01-01", "2024-01-01T10:00:00Z", "2024-1-1 10:00:00 +02:00", "=", "<<", "-", "- x", "? x", ": x",
@@ -87,7 +87,7 @@ inline const std::vector<std::string>& awkward_texts() {
       "|", ">", "%", "@", "`", ",", "---", "...", " lead", "trail ", "  ", "\t", "a\tb",
       "multi\nline", "trailing\n", "kept\n\n", "\n", "\n\n", "\nlead", " first\nsecond", "x\n ", "a \nb",
       "a\n\tb", "cr\rlf", "crlf\r\n", "nel\xC2\x85x", "ls\xE2\x80\xA8x", "ps\xE2\x80\xA9x",
-      "back\\slash", "ctrl\x01\x1F\x7F", std::string("nul\0x", 5), "\xEF\xBB\xBF" "bom",
+      "back\\slash", "ctrl\x01\x1F\x7F", model::Text("nul\0x", 5), "\xEF\xBB\xBF" "bom",
       "caf\xC3\xA9", "\xE4\xB8\xAD\xE6\x96\x87", "\xF0\x9F\x98\x80", "nbsp\xC2\xA0", "10.1.1.1", "/Common/10.1.1.1:80",
       "255.255.255.255", "2001:db8::1", "0.0.0.0/0", "round-robin",
   };

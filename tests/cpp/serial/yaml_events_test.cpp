@@ -43,7 +43,7 @@ TEST(YamlEvents, ReadsBlockAndFlowForms) {
   ASSERT_TRUE(ltm) << ltm.error;
   const auto members = from_yaml<model::SnatPool>("name: /Common/sp1\nmembers:\n- /Common/10.1.1.1\n- /Common/10.1.1.2\n");
   ASSERT_TRUE(members) << members.error;
-  EXPECT_EQ(members.record->members, (std::vector<std::string>{"/Common/10.1.1.1", "/Common/10.1.1.2"}));
+  EXPECT_EQ(members.record->members, (model::List<model::Text>{"/Common/10.1.1.1", "/Common/10.1.1.2"}));
 }
 
 // Quoted scalars are always text; plain ones are resolved, and text must not come as another kind.
@@ -181,7 +181,7 @@ TEST(YamlEvents, ApostropheRunsReadBackExactly) {
       std::string quoted = "'";
       for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
       quoted += "'";
-      EXPECT_EQ(partition("name: " + quoted + "\n").name, text) << quoted;
+      EXPECT_EQ(std::string_view(partition("name: " + quoted + "\n").name), text) << quoted;
     }
   }
 }

@@ -127,7 +127,7 @@ TEST(YamlWriter, QuotesTextOnlyWhereAPlainScalarWouldReadBackDifferently) {
       {"nel\xC2\x85x", "name: \"nel\\Nx\"\n"},
   };
   for (const auto& c : cases) {
-    const auto written = to_yaml(model::Profile{std::string(c.text), std::nullopt});
+    const auto written = to_yaml(model::Profile{model::Text(c.text), std::nullopt});
     ASSERT_TRUE(written.has_value()) << c.text;
     EXPECT_EQ(*written, c.expected) << c.text;
   }
@@ -138,7 +138,7 @@ TEST(YamlWriter, NeverFoldsLongText) {
   for (int i = 0; i < 60; ++i) words += "word ";
   words += "end";
   for (const auto& text : {words, "'" + words, words + "\n" + words}) {
-    const auto written = to_yaml(model::Profile{text, std::nullopt});
+    const auto written = to_yaml(model::Profile{model::Text(text), std::nullopt});
     ASSERT_TRUE(written.has_value());
     const auto lines = std::count(written->begin(), written->end(), '\n');
     EXPECT_EQ(lines, std::count(text.begin(), text.end(), '\n') + 1 + (text.find('\n') != std::string::npos))
@@ -150,7 +150,7 @@ TEST(YamlWriter, WritesAnAbsentOptionalThatIsKeptAsNull) {
   YamlEmitter emitter;
   emitter.begin_record();
   emitter.key("context");
-  emit_value(emitter, std::optional<std::string>{});
+  emit_value(emitter, std::optional<model::Text>{});
   emitter.end_record();
   EXPECT_EQ(emitter.finish(), "context: null\n");
 }

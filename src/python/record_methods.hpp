@@ -23,6 +23,7 @@
 #include "core/serial/yaml_writer.hpp"
 #include "python/arguments.hpp"
 #include "python/conversion.hpp"
+#include "python/dict_conversion.hpp"
 #include "python/error.hpp"
 #include "python/frame.hpp"
 #include "python/interpreter_lock.hpp"
@@ -53,85 +54,6 @@ struct FunctionName {
   }();
 };
 
-// ---- dict ------------------------------------------------------------------------------------
-
-// New references throughout; nothing in the result refers to the record.
-template <class Value>
-Result<Ref> dict_value(const Value& value);
-
-// The serialized names of Record's fields as interned str objects, made on first use and kept
-// for the life of the process (borrowed). Keys are immutable, so sharing them between results
-// shares nothing a caller can change; it spares one allocation per key.
-template <serial::SchemaRecord Record>
-Result<PyObject*> dict_key(std::size_t index, std::string_view key) {
-  static std::array<PyObject*, serial::field_count<Record>> keys{};
-  if (keys[index] == nullptr) {
-    PyObject* made = PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size()));
-    if (made == nullptr) return Error::fetch();
-    PyUnicode_InternInPlace(&made);
-    keys[index] = made;
-  }
-  return keys[index];
-}
-
-template <serial::SchemaRecord Record>
-Result<Ref> record_dict(const Record& record) {
-  Ref dict = Ref::steal(PyDict_New());
-  if (!dict) return Error::fetch();
-  std::optional<Error> failure;
-  std::size_t index = 0;
-  serial::for_each_field<Record>([&](const auto& field) {
-    const std::size_t this_index = index++;
-    if (failure || !field.written(record)) return;
-    auto key = dict_key<Record>(this_index, field.key);
-    if (!key.ok()) {
-      failure = std::move(key).error();
-      return;
-    }
-    auto item = dict_value(field.get(record));
-    if (!item.ok()) {
-      failure = std::move(item).error();
-      return;
-    }
-    if (PyDict_SetItem(dict.get(), key.value(), item.value().get()) < 0) failure = Error::fetch();
-  });
-  if (failure) return *std::move(failure);
-  return dict;
-}
-
-template <class Value>
-Result<Ref> dict_value(const Value& value) {
-  if constexpr (serial::is_text<Value>) {
-    return Convert<std::string_view>::to_python(serial::text_of(value));
-  } else if constexpr (std::is_same_v<Value, std::uint16_t> || std::is_same_v<Value, bool> ||
-                       std::is_same_v<Value, std::optional<model::Text>>) {
-    return Convert<Value>::to_python(value);
-  } else if constexpr (serial::is_list<Value>) {
-    Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(value.size())));
-    if (!list) return Error::fetch();
-    for (std::size_t i = 0; i < value.size(); ++i) {
-      auto item = dict_value(value[i]);
-      if (!item.ok()) return std::move(item).error();
-      PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), std::move(item).value().release());
-    }
-    return list;
-  } else if constexpr (serial::is_pair<Value>) {
-    auto first = dict_value(value.first);
-    if (!first.ok()) return std::move(first).error();
-    auto second = dict_value(value.second);
-    if (!second.ok()) return std::move(second).error();
-    Ref tuple = Ref::steal(PyTuple_New(2));
-    if (!tuple) return Error::fetch();
-    PyTuple_SET_ITEM(tuple.get(), 0, std::move(first).value().release());
-    PyTuple_SET_ITEM(tuple.get(), 1, std::move(second).value().release());
-    return tuple;
-  } else if constexpr (serial::SchemaRecord<Value>) {
-    return record_dict(value);
-  } else {
-    static_assert(serial::unknown_field_kind<Value>, "a field kind the dict conversion does not know");
-  }
-}
-
 // ---- the shared method bodies ----------------------------------------------------------------
 
 template <serial::SchemaRecord Record, ClassName Class>
@@ -150,7 +72,7 @@ struct RecordMethods {
     if (auto* error = std::get_if<serial::CsvError>(&csv)) return Error::value_error(std::move(error->message));
     return text(std::get<std::string>(csv));
   }
-  static Result<Ref> to_dict(const Record& record) { return record_dict(record); }
+  static Result<Ref> to_dict(const Record& record) { return DictConversion().record(record); }
 
   // A long text is read with the interpreter lock released: the argument's str keeps it alive. A
   // failed read makes no object: the error text becomes a RuntimeError.

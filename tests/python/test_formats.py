@@ -189,6 +189,28 @@ def test_to_dict_builds_new_objects_every_call():
     assert v.vlans == ["a"]
 
 
+def test_to_dict_of_a_large_configuration_is_its_json():
+    # Thousands of short texts, some repeated and many not, as in real configurations: each value
+    # must come out as its own text, whatever other texts were converted before it.
+    states = ["up", "down", "user-up", "user-down", "enabled", "disabled"]
+    stanzas = []
+    for i in range(3000):
+        members = "".join(
+            f"  /Common/10.{i % 256}.{j}.{i // 256}:{80 + j} {{\n   address 10.{i % 256}.{j}.{i // 256}\n"
+            f"   state {states[(i + j) % len(states)]}\n   monitor m{(i * j) % 700}\n  }}\n"
+            for j in range(3))
+        stanzas.append(f"ltm pool /Common/p{i} {{\n members {{\n{members} }}\n monitor h{i % 97}\n}}\n")
+        stanzas.append(f"ltm virtual /Common/v{i} {{\n destination /Common/10.1.{i % 256}.{i // 256}:443\n"
+                       f" ip-protocol {'tcp' if i % 2 else 'udp'}\n pool /Common/p{i}\n"
+                       f" policies {{\n q{i % 13} {{\n r{i % 5}\n }}\n }}\n}}\n")
+    ltm = LTM("".join(stanzas))
+    converted = ltm.to_dict()
+    for server in converted["virtual_servers"]:
+        server["policies"] = [list(policy) for policy in server["policies"]]
+    assert converted == json.loads(ltm.to_json())
+    assert len(converted["pools"]) == 3000
+
+
 def test_to_dict_of_nested_records():
     m = PoolMember("m")
     m.fqdn = MemberFqdn("n")

@@ -1,0 +1,106 @@
+#pragma once
+// A record as a dict of plain Python values, walked over its field table: texts as str, numbers
+// as int, flags as bool, lists as list, pairs as tuple, records as dict under their serialized
+// keys, omitted fields left out.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "core/serial/write_walk.hpp"
+#include "python/conversion.hpp"
+#include "python/error.hpp"
+#include "python/python.hpp"
+#include "python/repeated_texts.hpp"
+
+namespace corvane::python {
+
+// The serialized names of Record's fields as interned str objects, made on first use and kept
+// for the life of the process (borrowed). Keys are immutable, so sharing them between results
+// shares nothing a caller can change; it spares one allocation per key.
+template <serial::SchemaRecord Record>
+Result<PyObject*> dict_key(std::size_t index, std::string_view key) {
+  static std::array<PyObject*, serial::field_count<Record>> keys{};
+  if (keys[index] == nullptr) {
+    PyObject* made = PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size()));
+    if (made == nullptr) return Error::fetch();
+    PyUnicode_InternInPlace(&made);
+    keys[index] = made;
+  }
+  return keys[index];
+}
+
+// One conversion: new references throughout; nothing in the result refers to the record. Short
+// texts that repeat share one str within the result.
+class DictConversion {
+ public:
+  template <serial::SchemaRecord Record>
+  Result<Ref> record(const Record& record) {
+    // Sized for every field at once: a dict grown key by key is resized up to three times. The
+    // function is private to the interpreter but present in every version the module supports.
+    Ref dict = Ref::steal(_PyDict_NewPresized(static_cast<Py_ssize_t>(serial::field_count<Record>)));
+    if (!dict) return Error::fetch();
+    std::optional<Error> failure;
+    std::size_t index = 0;
+    serial::for_each_field<Record>([&](const auto& field) {
+      const std::size_t this_index = index++;
+      if (failure || !field.written(record)) return;
+      auto key = dict_key<Record>(this_index, field.key);
+      if (!key.ok()) {
+        failure = std::move(key).error();
+        return;
+      }
+      auto item = value(field.get(record));
+      if (!item.ok()) {
+        failure = std::move(item).error();
+        return;
+      }
+      if (PyDict_SetItem(dict.get(), key.value(), item.value().get()) < 0) failure = Error::fetch();
+    });
+    if (failure) return *std::move(failure);
+    return dict;
+  }
+
+ private:
+  template <class Value>
+  Result<Ref> value(const Value& value) {
+    if constexpr (serial::is_text<Value>) {
+      return texts_.text(serial::text_of(value));
+    } else if constexpr (std::is_same_v<Value, std::optional<model::Text>>) {
+      if (!value) return Ref::borrow(Py_None);
+      return texts_.text(*value);
+    } else if constexpr (std::is_same_v<Value, std::uint16_t> || std::is_same_v<Value, bool>) {
+      return Convert<Value>::to_python(value);
+    } else if constexpr (serial::is_list<Value>) {
+      Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(value.size())));
+      if (!list) return Error::fetch();
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        auto item = this->value(value[i]);
+        if (!item.ok()) return std::move(item).error();
+        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), std::move(item).value().release());
+      }
+      return list;
+    } else if constexpr (serial::is_pair<Value>) {
+      auto first = this->value(value.first);
+      if (!first.ok()) return std::move(first).error();
+      auto second = this->value(value.second);
+      if (!second.ok()) return std::move(second).error();
+      Ref tuple = Ref::steal(PyTuple_New(2));
+      if (!tuple) return Error::fetch();
+      PyTuple_SET_ITEM(tuple.get(), 0, std::move(first).value().release());
+      PyTuple_SET_ITEM(tuple.get(), 1, std::move(second).value().release());
+      return tuple;
+    } else if constexpr (serial::SchemaRecord<Value>) {
+      return record(value);
+    } else {
+      static_assert(serial::unknown_field_kind<Value>, "a field kind the dict conversion does not know");
+    }
+  }
+
+  RepeatedTexts texts_;
+};
+
+}  // namespace corvane::python

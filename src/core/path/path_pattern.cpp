@@ -103,9 +103,82 @@ class MatchData {
   pcre2_match_data* data_;
 };
 
+bool is_ascii(std::string_view text) noexcept {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The pattern's classes on ASCII: White_Space is tab to carriage return and space; \p{Nd} is 0-9.
+bool is_ascii_white_space(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_ascii_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+bool is_ascii_path_char(char c) noexcept {
+  return !is_ascii_white_space(c) && c != '/' && c != '\\' && c != ':' && c != '%';
+}
+
+template <class InClass>
+std::size_t run_end(std::string_view text, std::size_t at, InClass in_class) noexcept {
+  while (at < text.size() && in_class(text[at])) ++at;
+  return at;
+}
+
+// The port or service after the name and route domain, from `at` to the end of a text without
+// white space. The engine tries ":" taken first, then a port, then a service; the only text
+// where taking the ":" leaves nothing to match is a lone ":", which becomes the service.
+void read_port_or_service(std::string_view text, std::size_t at, PathGroups& groups) noexcept {
+  std::string_view rest = text.substr(at);
+  if (rest.empty()) return;
+  if (rest.front() == ':' && rest.size() > 1) rest.remove_prefix(1);
+  if (std::all_of(rest.begin(), rest.end(), is_ascii_digit)) {
+    groups.port = rest;
+  } else {
+    groups.svc = rest;
+  }
+}
+
+// The name ("/"?, path characters) from `at`, then the optional route domain, port or service.
+// Every repeat of the pattern is possessive and every optional part is tried present first, so
+// each step has one answer; in a text without white space the part after the name always
+// matches, as a service at worst.
+std::optional<PathGroups> read_name_onwards(std::string_view text, std::size_t at,
+                                            std::optional<std::string_view> partition) noexcept {
+  if (at < text.size() && text[at] == '/') ++at;
+  const std::size_t name_end = run_end(text, at, is_ascii_path_char);
+  if (name_end == at) return std::nullopt;
+  PathGroups groups{partition, text.substr(at, name_end - at), std::nullopt, std::nullopt, std::nullopt};
+  std::size_t rest = name_end;
+  if (rest < text.size() && text[rest] == '%') {
+    const std::size_t digits_end = run_end(text, rest + 1, is_ascii_digit);
+    if (digits_end > rest + 1) {
+      groups.rd = text.substr(rest + 1, digits_end - rest - 1);
+      rest = digits_end < text.size() && text[digits_end] == ':' ? digits_end + 1 : digits_end;
+    }
+  }
+  read_port_or_service(text, rest, groups);
+  return groups;
+}
+
+// The path pattern read by hand on ASCII text, giving the engine's groups.
+std::optional<PathGroups> match_ascii_path(std::string_view text) noexcept {
+  // No part of the pattern takes white space.
+  if (std::any_of(text.begin(), text.end(), is_ascii_white_space)) return std::nullopt;
+  // The partition ("/"?, path characters, "/") is tried first; its run must end at a "/".
+  const std::size_t start = !text.empty() && text.front() == '/' ? 1 : 0;
+  const std::size_t partition_end = run_end(text, start, is_ascii_path_char);
+  if (partition_end > start && partition_end < text.size() && text[partition_end] == '/') {
+    if (auto groups = read_name_onwards(text, partition_end + 1, text.substr(start, partition_end - start))) {
+      return groups;
+    }
+  }
+  return read_name_onwards(text, 0, std::nullopt);
+}
+
 }  // namespace
 
 std::optional<PathGroups> match_path(std::string_view text) {
+  if (is_ascii(text)) return match_ascii_path(text);
+  return match_path_with_engine(text);
+}
+
+std::optional<PathGroups> match_path_with_engine(std::string_view text) {
   const CompiledPattern& pattern = compiled_pattern();
   if (pattern.code == nullptr) return std::nullopt;
   thread_local const MatchData match_data(pattern.code);
@@ -114,11 +187,10 @@ std::optional<PathGroups> match_path(std::string_view text) {
 
   // The engine refuses a null subject even when it is empty.
   const char* subject = text.data() != nullptr ? text.data() : "";
-  // Nearly every path is ASCII, which is valid UTF-8: the engine's own check, a good part of a
-  // match's cost, is left for the others.
-  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  // ASCII is valid UTF-8: the engine's own check, a good part of a match's cost, is left for
+  // the others.
   const int result = pcre2_match(pattern.code, reinterpret_cast<PCRE2_SPTR>(subject), text.size(),
-                                 0, ascii ? PCRE2_NO_UTF_CHECK : 0, data, nullptr);
+                                 0, is_ascii(text) ? PCRE2_NO_UTF_CHECK : 0, data, nullptr);
   // Below zero: no match, text that is not valid UTF-8, or a limit the engine hit. All of them
   // read as "no match".
   if (result <= 0) return std::nullopt;

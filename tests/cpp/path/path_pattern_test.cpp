@@ -21,6 +21,7 @@
 namespace {
 
 using corvane::path::match_path;
+using corvane::path::match_path_with_engine;
 using corvane::path::PathGroups;
 using std::nullopt;
 using Group = std::optional<std::string_view>;
@@ -318,6 +319,32 @@ TEST(PathPattern, AgreesWithABacktrackingReadingOnRandomTexts) {
     ASSERT_EQ(offset(text, groups->rd), expected->rd) << '"' << text << '"';
     ASSERT_EQ(offset(text, groups->port), expected->port) << '"' << text << '"';
     ASSERT_EQ(offset(text, groups->svc), expected->svc) << '"' << text << '"';
+  }
+}
+
+// ASCII paths are read by hand; the engine must give the same groups on every one of them,
+// including the separators, digits, white space and control characters that decide the reading.
+TEST(PathPattern, HandReadingOfAsciiAgreesWithTheEngine) {
+  const std::string alphabet = "///:::%%%aab120\\ \t\n\r\x0b\x0c\x1f\x7f.-_@[]";
+  std::mt19937 random(20261213);
+  std::uniform_int_distribution<std::size_t> length(0, 14);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  const auto same = [](std::string_view text, std::optional<std::string_view> a, std::optional<std::string_view> b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || (a->data() - text.data() == b->data() - text.data() && a->size() == b->size());
+  };
+  for (int round = 0; round < 200'000; ++round) {
+    std::string text;
+    for (std::size_t n = length(random); n > 0; --n) text += alphabet[pick(random)];
+    const std::optional<PathGroups> by_hand = match_path(text);
+    const std::optional<PathGroups> by_engine = match_path_with_engine(text);
+    ASSERT_EQ(by_hand.has_value(), by_engine.has_value()) << '"' << text << '"';
+    if (!by_hand) continue;
+    ASSERT_TRUE(same(text, by_hand->partition, by_engine->partition)) << '"' << text << '"';
+    ASSERT_TRUE(same(text, by_hand->name, by_engine->name)) << '"' << text << '"';
+    ASSERT_TRUE(same(text, by_hand->rd, by_engine->rd)) << '"' << text << '"';
+    ASSERT_TRUE(same(text, by_hand->port, by_engine->port)) << '"' << text << '"';
+    ASSERT_TRUE(same(text, by_hand->svc, by_engine->svc)) << '"' << text << '"';
   }
 }
 

@@ -342,16 +342,17 @@ def _run(parser, args, prog):
             print(f"{prog}: {outcome.problem}", file=sys.stderr)
             status = EXIT_FILE_ERROR
         else:
-            if not args.quiet:
-                print("\n".join(outcome.report), file=sys.stderr)
-            if outcome.flagged and args.strict and status == 0:
-                status = EXIT_FINDINGS
             if outcome.output is not None:
+                # Written before the report: a reader that went away ends the run without a word.
                 try:
                     write_output(outcome.output, None)
                 except FileProblem as problem:
                     print(f"{prog}: {problem}", file=sys.stderr)
                     status = EXIT_FILE_ERROR
+            if not args.quiet:
+                print("\n".join(outcome.report), file=sys.stderr)
+            if outcome.flagged and args.strict and status == 0:
+                status = EXIT_FINDINGS
         progress.advance()
     progress.finish()
     return status

@@ -252,7 +252,9 @@ def read_stanzas(text, data):
     for kind, (offsets, names) in found.items():
         kept_keys = keys[kind]
         header_keys = [_header_key(kind, name) for name in names] if kind == "pool" else names
-        if header_keys == kept_keys:  # the common case: every stanza kept, in the same order
+        # The common case: every stanza kept, in the same order. A Common partition may be the
+        # one the reader added in place of a declared one it dropped, so it is looked at closely.
+        if header_keys == kept_keys and not (kind == "partition" and "Common" in kept_keys):
             reading.counts[kind] = len(kept_keys)
             reading.offsets[kind] = offsets
             continue

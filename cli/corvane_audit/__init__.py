@@ -42,7 +42,7 @@ from corvane_fleet import (
 )
 from corvane_fleet.stanzas import KINDS, line_numbers, pool_path, read_stanzas
 
-__all__ = ["CHECKS", "SCHEMA_ID", "Finding", "ObjectRef", "Report", "audit", "dot_graph", "main"]
+__all__ = ["CHECKS", "SCHEMA_ID", "Finding", "ObjectRef", "Report", "audit", "dot_graph", "main", "pool_path"]
 
 SCHEMA_ID = "corvane-audit/1"
 SEVERITIES = ("info", "warning", "error")  # in rising order

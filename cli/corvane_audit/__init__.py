@@ -14,6 +14,7 @@ Paths resolve as the appliance resolves them: a reference without a partition ("
 /Common/web_pool, and a pool in a folder ("/Tenant/app/web_pool") is found by its whole path.
 """
 import argparse
+import functools
 import ipaddress
 import json
 import os
@@ -135,6 +136,7 @@ def partition_of(path):
     return parts[1] if len(parts) > 2 and parts[1] else "Common"
 
 
+@functools.lru_cache(maxsize=None)
 def _port_number(port):
     if port.isdigit():
         return int(port)
@@ -143,6 +145,18 @@ def _port_number(port):
     # The module's service-name table; 65535 means the name is not in it.
     number = corvane.LtmPath("/Common/0.0.0.0:" + port).port()
     return number if number != 65535 else port
+
+
+@functools.lru_cache(maxsize=None)
+def _address(text):
+    """IPv6 addresses have many spellings of one address; IPv4 addresses and names are compared as
+    written."""
+    if ":" not in text:
+        return text
+    try:
+        return str(ipaddress.ip_address(text))
+    except ValueError:
+        return text
 
 
 def destination_key(destination, default_rds):
@@ -160,11 +174,7 @@ def destination_key(destination, default_rds):
         address, port = rest, ""
     address, percent, rd_text = address.partition("%")
     rd = int(rd_text) if percent and rd_text.isdigit() else default_rds.get(partition, 0)
-    try:
-        address = str(ipaddress.ip_address(address))
-    except ValueError:
-        pass  # a name or a malformed address is compared as written
-    return address, rd, _port_number(port)
+    return _address(address), rd, _port_number(port)
 
 
 def _member_down(member):
@@ -208,8 +218,9 @@ class _Audit:
 
         for index, virtual in enumerate(data["virtual_servers"]):
             name = virtual["name"]
-            if partition_of(resolve(name) or "/") not in declared:
-                undeclared[partition_of(resolve(name))].append(self.ref("virtual", index, name))
+            partition = partition_of(resolve(name) or "/")
+            if partition not in declared:
+                undeclared[partition].append(self.ref("virtual", index, name))
             pool = resolve(virtual.get("pool", ""))
             if pool is not None:
                 if pool in pools:
@@ -227,7 +238,7 @@ class _Audit:
                              [self.ref("virtual", index, name)])
             if not virtual.get("disabled", False) and virtual["destination"].strip():
                 key = destination_key(virtual["destination"], default_rds) + (virtual["ip-protocol"].strip(),)
-                destinations[key].append(self.ref("virtual", index, name))
+                destinations[key].append(index)
 
         for path, index in pools.items():
             pool = data["pools"][index]
@@ -248,11 +259,12 @@ class _Audit:
             if path not in used_snat_pools:
                 self.add("unused-snat-pool", "no virtual server uses it", [self.ref("snatpool", index, path)])
 
-        for (address, rd, port, protocol), refs in destinations.items():
-            if len(refs) > 1:
+        for (address, rd, port, protocol), indexes in destinations.items():
+            if len(indexes) > 1:
                 self.add("duplicate-destination",
-                         f"{len(refs)} enabled virtual servers listen on {address}%{rd}:{port} "
-                         f"{protocol or '(no protocol)'}", refs)
+                         f"{len(indexes)} enabled virtual servers listen on {address}%{rd}:{port} "
+                         f"{protocol or '(no protocol)'}",
+                         [self.ref("virtual", index, data["virtual_servers"][index]["name"]) for index in indexes])
         for partition, refs in undeclared.items():
             self.add("undeclared-partition",
                      f"{plural(len(refs), 'object is', 'objects are')} in partition {partition}, which "

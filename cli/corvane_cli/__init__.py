@@ -44,7 +44,6 @@ from corvane_fleet.stanzas import pool_path, read_stanzas
 __all__ = ["TABLES", "convert", "csv_tables", "main"]
 
 FORMATS = ("json", "yaml", "toml", "csv")
-EXTENSIONS = {"json": "json", "yaml": "yaml", "toml": "toml"}
 
 
 def write_output(text, path):
@@ -254,7 +253,7 @@ def plan_targets(inputs, args):
         number = 1
         while True:
             base = stem if number == 1 else f"{stem}-{number}"
-            suffixes = [f".{name}.csv" if args.format == "csv" else f".{EXTENSIONS[name]}" for name in names]
+            suffixes = [f".{name}.csv" if args.format == "csv" else f".{name}" for name in names]
             paths = [os.path.join(args.output_dir, base + suffix) for suffix in suffixes]
             if not any(os.path.realpath(path) in taken for path in paths):
                 break

@@ -13,6 +13,8 @@ import sys
 from dataclasses import dataclass
 from typing import Optional
 
+from .stanzas import KINDS
+
 __all__ = [
     "EXIT_FINDINGS",
     "EXIT_FILE_ERROR",
@@ -20,9 +22,14 @@ __all__ = [
     "FileProblem",
     "Input",
     "Progress",
+    "counts_phrase",
+    "describe_os_error",
     "expand_inputs",
+    "plural",
     "read_input",
+    "report_lines",
     "run_batch",
+    "shorten",
     "version",
 ]
 
@@ -217,8 +224,6 @@ def shorten(reason):
 
 def report_lines(label, reading):
     """The report of one input: a line of counts, then a line per stanza not read."""
-    from .stanzas import KINDS
-
     head = f"{label}: {counts_phrase(reading.counts)}"
     if reading.unread:
         head += f"; {plural(len(reading.unread), 'stanza')} not read"

@@ -3,6 +3,7 @@ and Ctrl-C; and the stanza finder behind the report."""
 import csv
 import io
 import os
+import pty
 import signal
 import subprocess
 import sys
@@ -212,15 +213,17 @@ def corvane_version():
     return version("corvane")
 
 
+@pytest.mark.parametrize("command", ["corvane_cli", "corvane_audit"])
 @pytest.mark.parametrize("jobs", ["1", "2"])
-def test_ctrl_c_exits_130_without_a_traceback(tmp_path, jobs):
-    # The inputs are named pipes: opening one for writing returns once the converter has opened it
+def test_ctrl_c_exits_130_without_a_traceback(tmp_path, command, jobs):
+    # The inputs are named pipes: opening one for writing returns once the command has opened it
     # for reading, and it then waits for text that never comes, until the interrupt.
     pipes = [tmp_path / "first.conf", tmp_path / "second.conf"]
     for pipe in pipes:
         os.mkfifo(pipe)
-    process = subprocess.Popen([sys.executable, "-m", "corvane_cli", *map(str, pipes), "-j", jobs,
-                                "--output-dir", str(tmp_path / "out")], stderr=subprocess.PIPE)
+    outputs = ["--output-dir", str(tmp_path / "out")] if command == "corvane_cli" else []
+    process = subprocess.Popen([sys.executable, "-m", command, *map(str, pipes), "-j", jobs, *outputs],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     writers = [open(pipe, "wb") for pipe in pipes[: int(jobs)]]
     try:
         process.send_signal(signal.SIGINT)
@@ -229,4 +232,34 @@ def test_ctrl_c_exits_130_without_a_traceback(tmp_path, jobs):
     finally:
         for writer in writers:
             writer.close()
+        process.stdout.close()
         process.stderr.close()
+
+
+def terminal_stderr(*args):
+    """What the converter writes on standard error when that is a terminal."""
+    controller, terminal = pty.openpty()
+    process = subprocess.Popen([sys.executable, "-m", "corvane_cli", *map(str, args)],
+                               stdout=subprocess.DEVNULL, stderr=terminal)
+    os.close(terminal)
+    written = b""
+    while True:
+        try:
+            chunk = os.read(controller, 65536)
+        except OSError:  # EIO: the converter has exited and closed the terminal
+            break
+        if not chunk:
+            break
+        written += chunk
+    os.close(controller)
+    assert process.wait(timeout=120) == 0
+    return written.decode()
+
+
+def test_a_batch_on_a_terminal_shows_a_progress_bar_and_quiet_hides_it(tmp_path):
+    inputs = [SAMPLE, SAMPLE]
+    shown = terminal_stderr(*inputs, "--output-dir", tmp_path / "a")
+    assert "[" + "#" * 15 + "-" * 15 + "] 1/2" in shown and "[" + "#" * 30 + "] 2/2" in shown
+    assert f"{SAMPLE}: 4 partitions" in shown
+    assert terminal_stderr(*inputs, "--output-dir", tmp_path / "b", "--quiet") == ""
+    assert "] 1/1" not in terminal_stderr(SAMPLE, "--output", tmp_path / "one.json")

@@ -24,23 +24,21 @@ UNICODE_WHITE_SPACE = (
     "\t\n\x0b\x0c\r \x85\xa0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009"
     "\u200a\u2028\u2029\u202f\u205f\u3000"
 )
-LINE_WHITE_SPACE = " \t\r\n"
 
 
 @dataclass(frozen=True)
 class Kind:
-    id: str  # stable, used in machine-readable output
     title: str  # for people
-    keyword: str
     attribute: str  # the LTM list the stanzas land in
     parser: object  # the single-stanza constructor
 
 
+# The keys are the kinds' stable names in machine-readable output.
 KINDS = {
-    "partition": Kind("partition", "partition", "auth partition", "partitions", corvane.partition),
-    "virtual": Kind("virtual", "virtual server", "ltm virtual", "virtual_servers", corvane.Virtual),
-    "pool": Kind("pool", "pool", "ltm pool", "pools", corvane.Pool),
-    "snatpool": Kind("snatpool", "SNAT pool", "ltm snatpool", "snat_pools", corvane.SnatPool),
+    "partition": Kind("partition", "partitions", corvane.partition),
+    "virtual": Kind("virtual server", "virtual_servers", corvane.Virtual),
+    "pool": Kind("pool", "pools", corvane.Pool),
+    "snatpool": Kind("SNAT pool", "snat_pools", corvane.SnatPool),
 }
 
 # Each search starts with a literal ("ltm ", "auth partition"), which the regular-expression

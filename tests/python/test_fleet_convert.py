@@ -89,6 +89,7 @@ def test_the_common_partition_the_reader_adds_is_not_counted_as_read():
                            ("auth partition Common {\n    bad line\n}\n", 0)]:
         reading = read_stanzas(text, corvane.LTM(text).to_dict())
         assert reading.counts["partition"] == declared, text
+        assert reading.default_partition == (declared == 0)
         assert reading.nothing_recognised == (declared == 0)
 
 

@@ -290,7 +290,9 @@ class _Audit:
 
 def audit(config, *, text=None, source="<text>"):
     """Audits a configuration: `config` is its text, or an `LTM` (give `text=` as well, the text it
-    was read from, for the stanzas' line numbers and the stanzas that were not read)."""
+    was read from, for the stanzas' line numbers and the stanzas that were not read). Without the
+    text, lines are None, there is no unread-stanza check, and the counts include the Common
+    partition the reader adds when none is declared."""
     if isinstance(config, str):
         text = config
         config = corvane.LTM(text)

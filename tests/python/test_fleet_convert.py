@@ -1,7 +1,6 @@
 """corvane-convert on fleets: many inputs, CSV tables, the report of stanzas not read, --strict,
 and Ctrl-C; and the stanza finder behind the report."""
 import csv
-import io
 import os
 import pty
 import signal

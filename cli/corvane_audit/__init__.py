@@ -330,8 +330,9 @@ def dot_graph(config):
     ]
     for path, pool in pools.items():
         lines.append(f"  {_quoted('pool:' + path)} [label={_quoted(path)}, shape=ellipse];")
-        for member in pool.get("members", []):
-            member_id = f"member:{path}/{member['name']}"
+        for number, member in enumerate(pool.get("members", []), 1):
+            # Names need not be unique: an IPv6 member's name is only its address's first group.
+            member_id = f"member:{path}#{number}"
             label = member["name"] if member["destination"] == member["name"] else \
                 f"{member['name']}\n{member['destination']}"
             style = ", style=dashed" if _member_down(member) else ""

@@ -217,9 +217,17 @@ def test_the_graph_names_every_object_and_draws_missing_references_in_red():
     sample = corvane.LTM(SAMPLE.read_text(encoding="utf-8"))
     dot = corvane_audit.dot_graph(sample)
     assert all(f'"virtual:{vs.name}"' in dot for vs in sample.virtual_servers)
-    pools = sample.to_dict()["pools"]
-    assert all(f'"member:{corvane_audit.pool_path(p)}/{m["name"]}"' in dot for p in pools for m in p["members"])
+    for record in sample.to_dict()["pools"]:
+        path = corvane_audit.pool_path(record)
+        for number, member in enumerate(record["members"], 1):
+            assert f'"pool:{path}" -> "member:{path}#{number}";' in dot
+            assert f'"member:{path}#{number}" [label="{member["name"]}' in dot
     assert "red" not in dot
+    # Members whose names are alike stay apart.
+    twins = corvane.LTM("ltm pool /Common/v6 {\n    members {\n        /Common/2001:db8::1.80 {\n"
+                        "            address 2001:db8::1\n        }\n        /Common/2001:db8::2.80 {\n"
+                        "            address 2001:db8::2\n        }\n    }\n}\n")
+    assert corvane_audit.dot_graph(twins).count(' -> "member:') == 2
     odd = corvane.LTM(virtual('/Common/odd"name\\', pool="/Common/gone"))
     dot = corvane_audit.dot_graph(odd)
     assert '"pool:/Common/gone" [label="/Common/gone (missing)", shape=ellipse, color=red, fontcolor=red];' in dot

@@ -41,7 +41,7 @@ from corvane_fleet import (
     shorten,
     version,
 )
-from corvane_fleet.stanzas import KINDS, line_numbers, pool_path, read_stanzas
+from corvane_fleet.stanzas import KINDS, line_numbers, match_stanzas, pool_path
 
 __all__ = ["CHECKS", "SCHEMA_ID", "Finding", "ObjectRef", "Report", "audit", "dot_graph", "main", "pool_path"]
 
@@ -183,11 +183,37 @@ def _member_down(member):
     return state.split("-")[-1] == "down" or session.split("-")[-1] == "disabled"
 
 
+class _Records:
+    """The fields of an LTM's records the checks read. The dict form of the whole LTM builds every
+    field of every record (a virtual server's profiles, rules and policies among them); this reads
+    each field needed once, as an attribute read builds a new object each time."""
+
+    def __init__(self, ltm):
+        self.partitions = [(partition.name, partition.rd) for partition in ltm.partitions]
+        # name, pool, SNAT pool, disabled, destination, ip-protocol
+        self.virtuals = [(str(virtual.name), str(virtual.pool), virtual.snat.pool, virtual.disabled,
+                          str(virtual.destination), virtual.ip_protocol)
+                         for virtual in ltm.virtual_servers]
+        # A pool's partition is readable only through its dict form, which holds the members too.
+        self.pools = [pool.to_dict() for pool in ltm.pools]
+        self.pool_paths = [pool_path(pool) for pool in self.pools]
+        self.snat_pools = [str(snat_pool.name) for snat_pool in ltm.snat_pools]
+
+    def keys(self):
+        """kind -> the names the records show, as `corvane_fleet.stanzas.match_stanzas` takes them."""
+        return {
+            "partition": [name for name, _ in self.partitions],
+            "virtual": [virtual[0] for virtual in self.virtuals],
+            "pool": self.pool_paths,
+            "snatpool": self.snat_pools,
+        }
+
+
 # ---- the checks ----------------------------------------------------------------------------------
 
 class _Audit:
-    def __init__(self, data, reading, text):
-        self.data = data
+    def __init__(self, records, reading, text):
+        self.records = records
         self.reading = reading
         self.text = text
         self.findings = []
@@ -202,33 +228,31 @@ class _Audit:
         self.findings.append(Finding(check, CHECKS[check][0], message, objects))
 
     def run(self):
-        data = self.data
+        records = self.records
         pools = {}
-        for index, pool in enumerate(data["pools"]):
-            pools.setdefault(pool_path(pool), index)
+        for index, path in enumerate(records.pool_paths):
+            pools.setdefault(path, index)
         snat_pools = {}
-        for index, snat_pool in enumerate(data["snat_pools"]):
-            snat_pools.setdefault(resolve(snat_pool["name"]) or "", index)
+        for index, name in enumerate(records.snat_pools):
+            snat_pools.setdefault(resolve(name) or "", index)
         used_pools, used_snat_pools = set(), set()
-        declared = {partition["name"] for partition in data["partitions"]} | {"Common"}
-        default_rds = {partition["name"]: partition.get("default-route-domain", 0)
-                       for partition in data["partitions"]}
+        declared = {name for name, _ in records.partitions} | {"Common"}
+        default_rds = dict(records.partitions)
         destinations = defaultdict(list)
         undeclared = defaultdict(list)
 
-        for index, virtual in enumerate(data["virtual_servers"]):
-            name = virtual["name"]
+        for index, (name, pool, snat_pool, disabled, destination, protocol) in enumerate(records.virtuals):
             partition = partition_of(resolve(name) or "/")
             if partition not in declared:
                 undeclared[partition].append(self.ref("virtual", index, name))
-            pool = resolve(virtual.get("pool", ""))
+            pool = resolve(pool)
             if pool is not None:
                 if pool in pools:
                     used_pools.add(pool)
                 else:
                     self.add("missing-pool", f"uses pool {pool}, which the configuration does not hold",
                              [self.ref("virtual", index, name)])
-            snat_pool = resolve(virtual.get("source-address-translation", {}).get("pool", ""))
+            snat_pool = resolve(snat_pool)
             if snat_pool is not None:
                 if snat_pool in snat_pools:
                     used_snat_pools.add(snat_pool)
@@ -236,17 +260,16 @@ class _Audit:
                     self.add("missing-snat-pool",
                              f"uses SNAT pool {snat_pool}, which the configuration does not hold",
                              [self.ref("virtual", index, name)])
-            if not virtual.get("disabled", False) and virtual["destination"].strip():
-                key = destination_key(virtual["destination"], default_rds) + (virtual["ip-protocol"].strip(),)
+            if not disabled and destination.strip():
+                key = destination_key(destination, default_rds) + (protocol.strip(),)
                 destinations[key].append(index)
 
         for path, index in pools.items():
-            pool = data["pools"][index]
             if partition_of(path) not in declared:
                 undeclared[partition_of(path)].append(self.ref("pool", index, path))
             if path not in used_pools:
                 self.add("unused-pool", "no virtual server uses it", [self.ref("pool", index, path)])
-            members = pool.get("members", [])
+            members = records.pools[index].get("members", [])
             if not members:
                 self.add("empty-pool", "has no members", [self.ref("pool", index, path)])
             elif all(_member_down(member) for member in members):
@@ -264,7 +287,7 @@ class _Audit:
                 self.add("duplicate-destination",
                          f"{len(indexes)} enabled virtual servers listen on {address}%{rd}:{port} "
                          f"{protocol or '(no protocol)'}",
-                         [self.ref("virtual", index, data["virtual_servers"][index]["name"]) for index in indexes])
+                         [self.ref("virtual", index, records.virtuals[index][0]) for index in indexes])
         for partition, refs in undeclared.items():
             self.add("undeclared-partition",
                      f"{plural(len(refs), 'object is', 'objects are')} in partition {partition}, which "
@@ -296,17 +319,17 @@ def audit(config, *, text=None, source="<text>"):
     if isinstance(config, str):
         text = config
         config = corvane.LTM(text)
-    data = config.to_dict()
-    reading = read_stanzas(text, data) if text is not None else None
-    return _audit_data(data, reading, text, source)
+    return _audit_records(_Records(config), text, source)
 
 
-def _audit_data(data, reading, text, source):
-    findings = _Audit(data, reading, text).run()
+def _audit_records(records, text, source):
+    reading = match_stanzas(text, records.keys()) if text is not None else None
+    findings = _Audit(records, reading, text).run()
     if reading is not None:
         counts = dict(reading.counts)
     else:
-        counts = {kind: len(data[spec.attribute]) for kind, spec in KINDS.items()}
+        counts = {"partition": len(records.partitions), "virtual": len(records.virtuals),
+                  "pool": len(records.pools), "snatpool": len(records.snat_pools)}
     return Report(source, counts, findings)
 
 
@@ -402,10 +425,9 @@ def audit_one(task):
         outcome.problem = str(problem)
         return outcome
     ltm = corvane.LTM(text)
-    data = ltm.to_dict()
-    outcome.report = _audit_data(data, read_stanzas(text, data), text, task.source.label)
+    outcome.report = _audit_records(_Records(ltm), text, task.source.label)
     if task.graph:
-        outcome.graph = dot_graph(data)
+        outcome.graph = dot_graph(ltm)
     return outcome
 
 

@@ -17,7 +17,7 @@ from typing import Optional
 
 import corvane
 
-__all__ = ["KINDS", "Kind", "Reading", "Stanza", "find_stanzas", "pool_path", "read_stanzas"]
+__all__ = ["KINDS", "Kind", "Reading", "Stanza", "find_stanzas", "match_stanzas", "pool_path", "read_stanzas"]
 
 # Characters a stanza's header name is trimmed of (those with the Unicode White_Space property).
 UNICODE_WHITE_SPACE = (
@@ -179,7 +179,8 @@ class Reading:
         return not any(self.counts.values())
 
 
-def _kept_keys(data):
+def kept_keys(data):
+    """kind -> the names the kept records show, in order, from the dict form of an LTM."""
     return {
         "partition": [partition["name"] for partition in data["partitions"]],
         "virtual": [virtual["name"] for virtual in data["virtual_servers"]],
@@ -243,29 +244,34 @@ class _Matcher:
 
 def read_stanzas(text, data):
     """Matches the stanzas of `text` to `data`, the dict form of `corvane.LTM(text)`."""
+    return match_stanzas(text, kept_keys(data))
+
+
+def match_stanzas(text, keys):
+    """Matches the stanzas of `text` to `keys`: kind -> the names the records of `corvane.LTM(text)`
+    show, in order (`kept_keys` of its dict form)."""
     found = find_stanzas(text)
-    keys = _kept_keys(data)
     all_offsets = sorted(offset for offsets, _ in found.values() for offset in offsets)
     reading = Reading({}, [], False)
     for kind, (offsets, names) in found.items():
-        kept_keys = keys[kind]
+        kept = keys[kind]
         header_keys = [_header_key(kind, name) for name in names] if kind == "pool" else names
         # The common case: every stanza kept, in the same order. A Common partition may be the
         # one the reader added in place of a declared one it dropped, so it is looked at closely.
-        if header_keys == kept_keys and not (kind == "partition" and "Common" in kept_keys):
-            reading.counts[kind] = len(kept_keys)
+        if header_keys == kept and not (kind == "partition" and "Common" in kept):
+            reading.counts[kind] = len(kept)
             reading.offsets[kind] = offsets
             continue
         matcher = _Matcher(text, kind, offsets, names, all_offsets)
-        if kind == "partition" and "Common" in kept_keys:
+        if kind == "partition" and "Common" in kept:
             # The reader adds a Common partition, last, when it kept none; that one has no stanza.
             declared = any(matcher.read_alone(stanza)[0] is None
                            for stanza in matcher.stanzas if stanza.name == "Common")
-            if not declared and kept_keys[-1] == "Common":
+            if not declared and kept[-1] == "Common":
                 reading.default_partition = True
-                kept_keys = kept_keys[:-1]
-        matcher.match(kept_keys)
-        reading.counts[kind] = len(kept_keys)
+                kept = kept[:-1]
+        matcher.match(kept)
+        reading.counts[kind] = len(kept)
         reading.offsets[kind] = matcher.kept_offsets(keys[kind])
         reading.unread.extend(stanza for stanza in matcher.stanzas if not stanza.kept)
     reading.unread.sort(key=lambda stanza: stanza.offset)

@@ -177,10 +177,15 @@ def destination_key(destination, default_rds):
     return _address(address), rd, _port_number(port)
 
 
-def _member_down(member):
-    state = member.get("state", "").strip().lower()
-    session = member.get("session", "").strip().lower()
+@functools.lru_cache(maxsize=None)
+def _down(state, session):
+    # Configurations use few distinct states and sessions, so each pair is looked at once.
+    state, session = state.strip().lower(), session.strip().lower()
     return state.split("-")[-1] == "down" or session.split("-")[-1] == "disabled"
+
+
+def _member_down(member):
+    return _down(member.get("state", ""), member.get("session", ""))
 
 
 class _Records:
@@ -265,8 +270,9 @@ class _Audit:
                 destinations[key].append(index)
 
         for path, index in pools.items():
-            if partition_of(path) not in declared:
-                undeclared[partition_of(path)].append(self.ref("pool", index, path))
+            partition = partition_of(path)
+            if partition not in declared:
+                undeclared[partition].append(self.ref("pool", index, path))
             if path not in used_pools:
                 self.add("unused-pool", "no virtual server uses it", [self.ref("pool", index, path)])
             members = records.pools[index].get("members", [])
@@ -277,8 +283,9 @@ class _Audit:
                          f"none of its {plural(len(members), 'member')} can take traffic "
                          "(each is down or disabled)", [self.ref("pool", index, path)])
         for path, index in snat_pools.items():
-            if partition_of(path) not in declared:
-                undeclared[partition_of(path)].append(self.ref("snatpool", index, path))
+            partition = partition_of(path)
+            if partition not in declared:
+                undeclared[partition].append(self.ref("snatpool", index, path))
             if path not in used_snat_pools:
                 self.add("unused-snat-pool", "no virtual server uses it", [self.ref("snatpool", index, path)])
 

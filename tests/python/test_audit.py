@@ -74,7 +74,13 @@ def test_a_clean_configuration_has_no_findings():
     (PARTITIONS + pool("/Tenant/app/web", UP) + virtual("/Tenant/vs", pool="/Tenant/web"),
      [("missing-pool", "error", (("virtual", "/Tenant/vs"),)),
       ("unused-pool", "warning", (("pool", "/Tenant/app/web"),))]),
-], ids=["bare-name", "bare-name-from-another-partition", "wrong-partition", "folder", "folder-by-partition"])
+    # A pool read from "/Tenant/web" keeps "web" as its name and Tenant apart.
+    (PARTITIONS + pool("/Tenant/web", UP) + virtual("/Tenant/vs", pool="/Tenant/web"), []),
+    (PARTITIONS + pool("/Tenant/web", UP) + virtual("/Tenant/vs", pool="web"),
+     [("missing-pool", "error", (("virtual", "/Tenant/vs"),)), ("unused-pool", "warning", (("pool", "/Tenant/web"),))]),
+    (pool("/Common/web", UP) + virtual("/Common/vs", pool=None), [("unused-pool", "warning", (("pool", "/Common/web"),))]),
+], ids=["bare-name", "bare-name-from-another-partition", "wrong-partition", "folder", "folder-by-partition",
+        "partition-apart", "partition-apart-not-by-bare-name", "no-pool"])
 def test_pool_references_resolve_by_partition_and_folder(text, expected):
     assert findings(text) == sorted(expected)
 

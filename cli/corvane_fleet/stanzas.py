@@ -41,10 +41,12 @@ KINDS = {
     "snatpool": Kind("SNAT pool", "snat_pools", corvane.SnatPool),
 }
 
-# Each search starts with a literal ("ltm ", "auth partition"), which the regular-expression
-# engine finds quickly; the header's name comes with the match.
+# Each search starts with a literal, which the regular-expression engine finds by looking for its
+# first character; the header's name comes with the match. The partition search begins at the
+# "u" of "auth partition" ("u" is a rarer character than "a", so fewer false starts), its match
+# one character after the header.
 _LTM_HEADER = re.compile(r"ltm (virtual|pool|snatpool)([ \t\r\n]*)([^ \t\r\n]*)")
-_PARTITION_HEADER = re.compile(r"auth partition([ \t\r\n]*)([^ \t\r\n{]*)")
+_PARTITION_HEADER = re.compile(r"uth partition(?<=auth partition)([ \t\r\n]*)([^ \t\r\n{]*)")
 _TOP_LEVEL = re.compile(r"(?<=[\r\n])[^ \t\r\n]")
 _LINE_END = re.compile(r"\r\n|\r|\n")
 
@@ -105,7 +107,7 @@ def find_stanzas(text):
         offsets.append(offset)
         names.append(name.strip(UNICODE_WHITE_SPACE))
     for match in _PARTITION_HEADER.finditer(text):
-        offset = match.start()
+        offset = match.start() - 1
         if match.group(1) and _at_line_start(text, offset):
             offsets, names = found["partition"]
             offsets.append(offset)

@@ -167,7 +167,9 @@ def destination_key(destination, default_rds):
     partition, rest = "Common", text
     if text.startswith("/"):
         folder, _, rest = text.rpartition("/")
-        partition = partition_of(folder + "/x")
+        # The folder's first component ("/Tenant/app" -> "Tenant"), as partition_of(folder + "/x").
+        end = folder.find("/", 1)
+        partition = (folder[1:end] if end != -1 else folder[1:]) or "Common"
     separator = "." if rest.count(":") > 1 else ":"
     address, found, port = rest.rpartition(separator)
     if not found:
@@ -278,7 +280,11 @@ class _Audit:
             members = records.pools[index].get("members", [])
             if not members:
                 self.add("empty-pool", "has no members", [self.ref("pool", index, path)])
-            elif all(_member_down(member) for member in members):
+                continue
+            for member in members:  # a loop, not all() over a generator: it runs for every pool
+                if not _down(member.get("state", ""), member.get("session", "")):
+                    break
+            else:
                 self.add("pool-members-down",
                          f"none of its {plural(len(members), 'member')} can take traffic "
                          "(each is down or disabled)", [self.ref("pool", index, path)])

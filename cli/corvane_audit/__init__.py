@@ -190,6 +190,13 @@ def _member_down(member):
     return _down(member.get("state", ""), member.get("session", ""))
 
 
+def _all_down(members):
+    for member in members:  # a loop, not all() over a generator: it runs for every pool
+        if not _down(member.get("state", ""), member.get("session", "")):
+            return False
+    return True
+
+
 class _Records:
     """The fields of an LTM's records the checks read. The dict form of the whole LTM builds every
     field of every record (a virtual server's profiles, rules and policies among them); this reads
@@ -202,8 +209,13 @@ class _Records:
                           str(virtual.destination), virtual.ip_protocol)
                          for virtual in ltm.virtual_servers]
         # A pool's partition is readable only through its dict form, which holds the members too.
-        self.pools = [pool.to_dict() for pool in ltm.pools]
-        self.pool_paths = [pool_path(pool) for pool in self.pools]
+        # Each is let go once read: a few dicts at a time stay in the processor's caches.
+        self.pool_paths, self.pool_members = [], []  # members: (how many, whether all are down)
+        for pool in ltm.pools:
+            record = pool.to_dict()
+            self.pool_paths.append(pool_path(record))
+            members = record.get("members", ())
+            self.pool_members.append((len(members), _all_down(members)))
         self.snat_pools = [str(snat_pool.name) for snat_pool in ltm.snat_pools]
 
     def keys(self):
@@ -277,16 +289,12 @@ class _Audit:
                 undeclared[partition].append(self.ref("pool", index, path))
             if path not in used_pools:
                 self.add("unused-pool", "no virtual server uses it", [self.ref("pool", index, path)])
-            members = records.pools[index].get("members", [])
+            members, all_down = records.pool_members[index]
             if not members:
                 self.add("empty-pool", "has no members", [self.ref("pool", index, path)])
-                continue
-            for member in members:  # a loop, not all() over a generator: it runs for every pool
-                if not _down(member.get("state", ""), member.get("session", "")):
-                    break
-            else:
+            elif all_down:
                 self.add("pool-members-down",
-                         f"none of its {plural(len(members), 'member')} can take traffic "
+                         f"none of its {plural(members, 'member')} can take traffic "
                          "(each is down or disabled)", [self.ref("pool", index, path)])
         for path, index in snat_pools.items():
             partition = partition_of(path)
@@ -342,7 +350,7 @@ def _audit_records(records, text, source):
         counts = dict(reading.counts)
     else:
         counts = {"partition": len(records.partitions), "virtual": len(records.virtuals),
-                  "pool": len(records.pools), "snatpool": len(records.snat_pools)}
+                  "pool": len(records.pool_paths), "snatpool": len(records.snat_pools)}
     return Report(source, counts, findings)
 
 

@@ -83,6 +83,12 @@ def test_which_stanzas_count_as_not_read(text, expected):
     assert [entry[:3] for entry in unread(text)] == expected
 
 
+def test_an_unread_partition_is_read_again_from_its_keyword():
+    stanza = "auth partition Tenant {\r\n    default-route-domain x\r\n}\r\n"
+    text = "ltm pool /Common/p { }\r\n\r\n  " + stanza
+    assert unread(text) == [(3, "partition", "Tenant", reason_of(corvane.partition, stanza))]
+
+
 def test_the_common_partition_the_reader_adds_is_not_counted_as_read():
     for text, declared in [("", 0), ("auth partition Common { }\n", 1),
                            ("auth partition Common {\n    bad line\n}\n", 0)]:

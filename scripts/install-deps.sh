@@ -10,6 +10,7 @@ packages=(
   rapidjson-dev libyaml-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
+  graphviz
 )
 
 missing=()

@@ -1,48 +1,49 @@
-"""Command-line converter: a configuration file in, its JSON, YAML or TOML form out.
+"""Command-line converter: configuration files in, their JSON, YAML, TOML or CSV form out.
 
-    corvane-convert CONFIG [--format json|yaml|toml] [--output FILE]
-    python -m corvane_cli CONFIG [--format json|yaml|toml] [--output FILE]
+    corvane-convert CONFIG... [--format json|yaml|toml|csv] [--output FILE | --output-dir DIR]
+                    [--table virtual-servers|pools|pool-members] [-j N] [--strict] [--quiet]
+    python -m corvane_cli ...
+
+One input is written to standard output or to --output; several (or a directory of them) are
+written one file each into --output-dir. CSV is three flat tables; --table picks one.
+
+For each input a report goes to standard error: how many partitions, virtual servers, pools and
+SNAT pools were read, and every stanza of those kinds that was not, with its line, kind, name and
+the reason. --strict makes a stanza not read, or an input with nothing recognised, an error
+(exit status 1).
 
 Problems with the files themselves (missing, unreadable, not UTF-8, output not writable) are
 reported on one line of standard error with exit status 2, the status argparse gives for a
-usage error; they are the user's to fix, so no traceback is shown.
+usage error; they are the user's to fix, so no traceback is shown. In a batch the other inputs are
+still converted. Ctrl-C exits with status 130.
 """
 import argparse
+import csv
+import io
 import os
 import sys
+from dataclasses import dataclass, field
+from typing import List, Optional
 
 import corvane
+from corvane_fleet import (
+    EXIT_FILE_ERROR,
+    EXIT_FINDINGS,
+    EXIT_INTERRUPTED,
+    FileProblem,
+    Progress,
+    describe_os_error,
+    expand_inputs,
+    read_input,
+    report_lines,
+    run_batch,
+    version,
+)
+from corvane_fleet.stanzas import pool_path, read_stanzas
 
-__all__ = ["main"]
+__all__ = ["TABLES", "convert", "csv_tables", "main"]
 
-EXIT_FILE_ERROR = 2
-
-FORMATS = ("json", "yaml", "toml")
-
-
-class FileProblem(Exception):
-    """A file the user named cannot be used; the message is one line."""
-
-
-def describe_os_error(error):
-    return error.strerror or str(error)
-
-
-def read_config(path):
-    """The file's text. A leading byte-order mark is dropped: it is not part of the text."""
-    try:
-        with open(path, "rb") as source:
-            data = source.read()
-    except OSError as error:
-        raise FileProblem(f"cannot read {path!r}: {describe_os_error(error)}") from None
-    try:
-        return data.decode("utf-8-sig")
-    except UnicodeDecodeError as error:
-        line = data.count(b"\n", 0, error.start) + 1
-        raise FileProblem(
-            f"{path!r} is not UTF-8 text: byte 0x{data[error.start]:02x} on line {line} "
-            f"(offset {error.start})"
-        ) from None
+FORMATS = ("json", "yaml", "toml", "csv")
 
 
 def write_output(text, path):
@@ -68,37 +69,289 @@ def write_output(text, path):
 
 
 def convert(text, output_format):
-    """The configuration `text` in `output_format`, ending in a line break."""
-    converted = getattr(corvane.LTM(text), "to_" + output_format)()
+    """The configuration `text` in `output_format` (json, yaml or toml), ending in a line break."""
+    return _converted(corvane.LTM(text), output_format)
+
+
+def _converted(ltm, output_format):
+    converted = getattr(ltm, "to_" + output_format)()
     # Compact JSON has no line break of its own; a text file and a terminal both want one.
     return converted if converted.endswith("\n") else converted + "\n"
 
 
+# ---- CSV: three flat tables a spreadsheet opens ---------------------------------------------
+# The dict form leaves out fields at their defaults; the tables write every column for every row.
+# A list goes into one cell, an item a line.
+
+def _cell(value):
+    if isinstance(value, bool):
+        return "true" if value else "false"
+    if isinstance(value, (list, tuple)):
+        return "\n".join(value)
+    return value
+
+
+def _virtual_row(virtual):
+    snat = virtual.get("source-address-translation", {})
+    profiles = [
+        profile["name"] + (f" ({profile['context']})" if "context" in profile else "")
+        for profile in virtual.get("profiles", [])
+    ]
+    return [
+        virtual["name"],
+        virtual["destination"],
+        virtual.get("description", ""),
+        virtual.get("partition", ""),
+        virtual["ip-protocol"],
+        virtual.get("pool", ""),
+        snat.get("type", ""),
+        snat.get("pool", ""),
+        virtual["mask"],
+        virtual["source"],
+        virtual["translate_address"],
+        virtual["translate_port"],
+        virtual.get("disabled", False),
+        virtual.get("vlans", []),
+        virtual.get("vlans_enabled", False),
+        profiles,
+        virtual.get("rules", []),
+        [name for name, _ in virtual.get("policies", [])],
+        virtual.get("fw_enforced_policy", ""),
+        virtual.get("security_log_profiles", []),
+        virtual.get("creation-time", ""),
+        virtual.get("last-modified-time", ""),
+    ]
+
+
+def _pool_row(pool):
+    return [
+        pool_path(pool),
+        pool["name"],
+        pool.get("partition", "Common"),
+        pool.get("load-balancing-mode", "round-robin"),
+        pool.get("monitor", ""),
+        pool.get("min-active-members", 0),
+        pool.get("description", ""),
+        len(pool.get("members", [])),
+    ]
+
+
+def _member_rows(pool):
+    path = pool_path(pool)
+    for member in pool.get("members", []):
+        fqdn = member.get("fqdn", {})
+        yield [
+            path,
+            member["name"],
+            member["destination"],
+            member.get("state", ""),
+            member.get("session", ""),
+            member.get("monitor", "default"),
+            member.get("ratio", 1),
+            member.get("priority-group", 0),
+            fqdn.get("name", "none"),
+            fqdn.get("autopopulate", "disabled"),
+        ]
+
+
+TABLES = {
+    "virtual-servers": (
+        ["name", "destination", "description", "partition", "ip-protocol", "pool", "snat-type",
+         "snat-pool", "mask", "source", "translate-address", "translate-port", "disabled", "vlans",
+         "vlans-enabled", "profiles", "rules", "policies", "fw-enforced-policy",
+         "security-log-profiles", "creation-time", "last-modified-time"],
+        lambda data: (_virtual_row(virtual) for virtual in data["virtual_servers"]),
+    ),
+    "pools": (
+        ["full-path", "name", "partition", "load-balancing-mode", "monitor", "min-active-members",
+         "description", "members"],
+        lambda data: (_pool_row(pool) for pool in data["pools"]),
+    ),
+    "pool-members": (
+        ["pool", "name", "destination", "state", "session", "monitor", "ratio", "priority-group",
+         "fqdn-name", "fqdn-autopopulate"],
+        lambda data: (row for pool in data["pools"] for row in _member_rows(pool)),
+    ),
+}
+
+
+def csv_tables(data):
+    """table name -> its CSV text, from the dict form of an LTM."""
+    tables = {}
+    for name, (header, rows) in TABLES.items():
+        out = io.StringIO()
+        writer = csv.writer(out, lineterminator="\r\n")
+        writer.writerow(header)
+        writer.writerows([_cell(value) for value in row] for row in rows(data))
+        tables[name] = out.getvalue()
+    return tables
+
+
+# ---- one input ---------------------------------------------------------------------------------
+
+@dataclass
+class Task:
+    source: object  # corvane_fleet.Input
+    text: Optional[str]  # standard input, read before the workers start
+    targets: dict  # table or format -> output path, None for standard output
+    output_format: str
+
+
+@dataclass
+class Outcome:
+    label: str
+    problem: Optional[str] = None
+    report: List[str] = field(default_factory=list)
+    flagged: bool = False  # a stanza not read, or nothing recognised
+    output: Optional[str] = None  # for standard output
+
+
+def convert_one(task):
+    """Converts one input and writes its files; runs in a worker process for batches."""
+    outcome = Outcome(task.source.label)
+    try:
+        text = task.text if task.text is not None else read_input(task.source)
+        ltm = corvane.LTM(text)
+        data = ltm.to_dict()
+        reading = read_stanzas(text, data)
+        outcome.report = report_lines(task.source.label, reading)
+        outcome.flagged = bool(reading.unread) or reading.nothing_recognised
+        if task.output_format == "csv":
+            outputs = csv_tables(data)
+        else:
+            outputs = {task.output_format: _converted(ltm, task.output_format)}
+        for name, path in task.targets.items():
+            if path is None:
+                outcome.output = outputs[name]
+            else:
+                write_output(outputs[name], path)
+    except FileProblem as problem:
+        outcome.problem = str(problem)
+    return outcome
+
+
+# ---- planning the outputs ------------------------------------------------------------------------
+
+def plan_targets(inputs, args):
+    """table or format -> output path for each input; names in --output-dir come from the input's
+    name, numbered when two would meet, and never name an input."""
+    input_paths = {os.path.realpath(source.path) for source in inputs if not source.is_stdin}
+    if args.output_dir is None:
+        if args.output is not None and os.path.realpath(args.output) in input_paths:
+            raise FileProblem(f"{args.output!r} is an input; it would be overwritten")
+        name = args.table if args.format == "csv" else args.format
+        return [{name: args.output}]
+    try:
+        os.makedirs(args.output_dir, exist_ok=True)
+    except OSError as error:
+        raise FileProblem(f"cannot write into {args.output_dir!r}: {describe_os_error(error)}") from None
+    names = [args.table] if args.table else list(TABLES) if args.format == "csv" else [args.format]
+    taken = set(input_paths)
+    plans = []
+    for source in inputs:
+        stem = "stdin" if source.is_stdin else os.path.splitext(os.path.basename(source.path))[0]
+        number = 1
+        while True:
+            base = stem if number == 1 else f"{stem}-{number}"
+            suffixes = [f".{name}.csv" if args.format == "csv" else f".{name}" for name in names]
+            paths = [os.path.join(args.output_dir, base + suffix) for suffix in suffixes]
+            if not any(os.path.realpath(path) in taken for path in paths):
+                break
+            number += 1
+        taken.update(os.path.realpath(path) for path in paths)
+        plans.append(dict(zip(names, paths)))
+    return plans
+
+
+# ---- the command -----------------------------------------------------------------------------------
+
 def argument_parser(prog):
     parser = argparse.ArgumentParser(
         prog=prog,
-        description="Convert a load-balancer configuration file to JSON, YAML or TOML.",
+        description="Convert load-balancer configuration files to JSON, YAML, TOML or CSV, and "
+                    "report on standard error what was read and every stanza that was not.",
     )
-    parser.add_argument("config", metavar="CONFIG", help="the configuration text file (UTF-8)")
-    parser.add_argument(
-        "--format", choices=FORMATS, default="json", help="output format (default: json)"
-    )
-    parser.add_argument("--output", metavar="FILE", help="write to FILE instead of standard output")
+    parser.add_argument("config", metavar="CONFIG", nargs="+",
+                        help="configuration text files (UTF-8), directories of them, or - for "
+                             "standard input")
+    parser.add_argument("--format", choices=FORMATS, default="json", help="output format (default: json)")
+    parser.add_argument("--output", metavar="FILE", help="write the one input's result to FILE instead of "
+                                                         "standard output")
+    parser.add_argument("--output-dir", metavar="DIR",
+                        help="write one file per input (per table for CSV) into DIR")
+    parser.add_argument("--table", choices=list(TABLES),
+                        help="with --format csv: write only this table (to standard output for one input)")
+    parser.add_argument("-j", "--jobs", type=int, default=1, metavar="N",
+                        help="convert in N processes (default: 1)")
+    parser.add_argument("--strict", action="store_true",
+                        help="exit with status 1 when a stanza was not read or an input holds nothing "
+                             "recognised")
+    parser.add_argument("-q", "--quiet", action="store_true", help="no report and no progress bar")
+    parser.add_argument("--version", action="version", version=f"%(prog)s {version()}")
     return parser
+
+
+def check_arguments(parser, args):
+    if args.jobs < 1:
+        parser.error("-j needs a number of processes of at least 1")
+    if args.output and args.output_dir:
+        parser.error("--output and --output-dir exclude each other")
+    if args.table and args.format != "csv":
+        parser.error("--table is for --format csv")
+    if args.format == "csv" and not args.table and not args.output_dir:
+        parser.error("--format csv writes three tables: give --output-dir, or --table for one of them")
 
 
 def main(argv=None, prog="corvane-convert"):
     """Runs the converter; returns the exit status."""
-    args = argument_parser(prog).parse_args(argv)
+    parser = argument_parser(prog)
+    args = parser.parse_args(argv)
+    check_arguments(parser, args)
     try:
-        text = read_config(args.config)
-        write_output(convert(text, args.format), args.output)
-    except FileProblem as problem:
-        print(f"{prog}: {problem}", file=sys.stderr)
-        return EXIT_FILE_ERROR
+        return _run(parser, args, prog)
+    except KeyboardInterrupt:
+        return EXIT_INTERRUPTED
     except BrokenPipeError:
         # The reader went away (`... | head`): nothing left to tell anyone. Point standard output
         # at the null device so that the interpreter's final flush does not complain either.
         os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
         return 1
-    return 0
+
+
+def _run(parser, args, prog):
+    try:
+        inputs = expand_inputs(args.config)
+        if len(inputs) > 1 and args.output_dir is None:
+            parser.error(f"{len(inputs)} inputs: give --output-dir to write one file for each")
+        plans = plan_targets(inputs, args)
+        tasks = [
+            Task(source, read_input(source) if source.is_stdin else None, targets, args.format)
+            for source, targets in zip(inputs, plans)
+        ]
+    except FileProblem as problem:
+        print(f"{prog}: {problem}", file=sys.stderr)
+        return EXIT_FILE_ERROR
+
+    status = 0
+    progress = Progress(len(tasks), enabled=not args.quiet)
+    progress.start()
+    for outcome in run_batch(convert_one, tasks, args.jobs):
+        progress.clear()
+        if outcome.problem is not None:
+            print(f"{prog}: {outcome.problem}", file=sys.stderr)
+            status = EXIT_FILE_ERROR
+        else:
+            if outcome.output is not None:
+                # Written before the report: a reader that went away ends the run without a word.
+                try:
+                    write_output(outcome.output, None)
+                except FileProblem as problem:
+                    print(f"{prog}: {problem}", file=sys.stderr)
+                    status = EXIT_FILE_ERROR
+            if not args.quiet:
+                print("\n".join(outcome.report), file=sys.stderr)
+            if outcome.flagged and args.strict and status == 0:
+                status = EXIT_FINDINGS
+        progress.advance()
+    progress.finish()
+    return status

@@ -9,6 +9,8 @@ import corvane
 
 SAMPLE = Path(__file__).resolve().parents[2] / "examples" / "sample.conf"
 CONSOLE_SCRIPT = Path(sys.executable).parent / "corvane-convert"
+# The report every conversion writes on standard error.
+SAMPLE_COUNTS = "4 partitions, 12 virtual servers, 7 pools, 3 SNAT pools"
 
 
 def run(*args, command=(sys.executable, "-m", "corvane_cli")):
@@ -34,7 +36,7 @@ def sample_json():
 def test_each_format_reads_back_to_the_same_configuration(sample_json, output_format):
     result = run(SAMPLE, "--format", output_format)
     assert result.returncode == 0, result.stderr.decode()
-    assert result.stderr == b""
+    assert result.stderr.decode() == f"{SAMPLE}: {SAMPLE_COUNTS}\n"
     text = result.stdout.decode("utf-8")
     reader = getattr(corvane.LTM, "from_" + output_format)
     assert reader(text).to_json() == sample_json
@@ -50,7 +52,7 @@ def test_output_file_holds_what_standard_output_would(tmp_path):
     target = tmp_path / "sample.yaml"
     result = run(SAMPLE, "--format", "yaml", "--output", target)
     assert result.returncode == 0, result.stderr.decode()
-    assert result.stdout == b"" and result.stderr == b""
+    assert result.stdout == b"" and result.stderr.decode() == f"{SAMPLE}: {SAMPLE_COUNTS}\n"
     assert target.read_bytes() == run(SAMPLE, "--format", "yaml").stdout
 
 
@@ -117,7 +119,7 @@ def test_a_failed_conversion_leaves_no_output_file(tmp_path):
 
 
 def test_unknown_format_is_a_usage_error():
-    result = run(SAMPLE, "--format", "csv")
+    result = run(SAMPLE, "--format", "xml")
     assert result.returncode == 2
     assert result.stdout == b""
     assert "Traceback" not in result.stderr.decode()

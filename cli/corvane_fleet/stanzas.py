@@ -1,0 +1,283 @@
+"""Which stanzas of the four kinds a configuration text holds, and which of them `corvane.LTM` did
+not keep.
+
+The configuration reader drops a partition, virtual server, pool or SNAT pool stanza it cannot
+read without a word. To name them, the text is searched for the four stanza keywords where a
+stanza can begin (at the start of a line, after white space), and what the reader kept is matched
+to them by name; only the stanzas left over are read again, one at a time, by the module's
+single-stanza constructor, whose error text is the reason. Nothing of the grammar is decided here,
+so the answer is the module's own; the work is a few searches of the text plus one small parse
+per stanza not kept.
+"""
+import bisect
+import re
+from collections import Counter, defaultdict, deque
+from dataclasses import dataclass, field
+from typing import Optional
+
+import corvane
+
+__all__ = ["KINDS", "Kind", "Reading", "Stanza", "find_stanzas", "match_stanzas", "pool_path", "read_stanzas"]
+
+# Characters a stanza's header name is trimmed of (those with the Unicode White_Space property).
+UNICODE_WHITE_SPACE = (
+    "\t\n\x0b\x0c\r \x85\xa0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009"
+    "\u200a\u2028\u2029\u202f\u205f\u3000"
+)
+
+
+@dataclass(frozen=True)
+class Kind:
+    title: str  # for people
+    attribute: str  # the LTM list the stanzas land in
+    parser: object  # the single-stanza constructor
+
+
+# The keys are the kinds' stable names in machine-readable output.
+KINDS = {
+    "partition": Kind("partition", "partitions", corvane.partition),
+    "virtual": Kind("virtual server", "virtual_servers", corvane.Virtual),
+    "pool": Kind("pool", "pools", corvane.Pool),
+    "snatpool": Kind("SNAT pool", "snat_pools", corvane.SnatPool),
+}
+
+# Each search starts with a literal, which the regular-expression engine finds by looking for its
+# first character; the header's name comes with the match. The partition search begins at the
+# "u" of "auth partition" ("u" is a rarer character than "a", so fewer false starts), its match
+# one character after the header.
+_LTM_HEADER = re.compile(r"ltm (virtual|pool|snatpool)([ \t\r\n]*)([^ \t\r\n]*)")
+_PARTITION_HEADER = re.compile(r"uth partition(?<=auth partition)([ \t\r\n]*)([^ \t\r\n{]*)")
+_TOP_LEVEL = re.compile(r"(?<=[\r\n])[^ \t\r\n]")
+_LINE_END = re.compile(r"\r\n|\r|\n")
+
+NOT_REACHED = (
+    "it reads on its own, but the configuration reader did not come to it: it stands inside a "
+    "block that began earlier"
+)
+
+
+def pool_path(pool):
+    """The full path of a pool given as its dict form. A pool read from a stanza holds its name
+    without the partition (or its whole path when it lies in a folder), and its partition apart;
+    the dict form leaves the partition out when it is Common."""
+    name = pool["name"]
+    if name.startswith("/"):
+        return name
+    return f"/{pool.get('partition', 'Common')}/{name}"
+
+
+@dataclass
+class Stanza:
+    """A stanza of one of the four kinds found in the text."""
+
+    kind: str
+    name: str
+    offset: int
+    line: int = 0
+    kept: bool = False
+    object_key: Optional[str] = None  # the kept object's name, when kept
+    reason: Optional[str] = None  # why it was not kept
+
+
+def _line_start(text, offset):
+    """Where the blanks in front of `offset` begin."""
+    while offset and text[offset - 1] in " \t":
+        offset -= 1
+    return offset
+
+
+def _at_line_start(text, offset):
+    start = _line_start(text, offset)
+    return start == 0 or text[start - 1] in "\r\n"
+
+
+def find_stanzas(text):
+    """The stanzas of the four kinds that begin a line: kind -> (offsets, header names), each in
+    text order."""
+    found = {kind: ([], []) for kind in KINDS}
+    for match in _LTM_HEADER.finditer(text):
+        offset = match.start()
+        if offset and text[offset - 1] not in "\r\n" and not _at_line_start(text, offset):
+            continue
+        kind, space, name = match.groups()
+        # "ltm virtual" needs white space after it: "ltm virtual-address" is another kind.
+        if kind == "virtual" and not space:
+            continue
+        offsets, names = found[kind]
+        offsets.append(offset)
+        names.append(name.strip(UNICODE_WHITE_SPACE))
+    for match in _PARTITION_HEADER.finditer(text):
+        offset = match.start() - 1
+        if match.group(1) and _at_line_start(text, offset):
+            offsets, names = found["partition"]
+            offsets.append(offset)
+            names.append(match.group(2))  # a partition's name is kept as written
+    return found
+
+
+def line_numbers(text, offsets):
+    """offset -> its 1-based line number, for each of `offsets` (a line ends at a line feed, a
+    carriage return, or both)."""
+    lone_carriage_returns = "\r" in text
+    lines, line, counted = {}, 1, 0
+    for offset in sorted(set(offsets)):
+        line += text.count("\n", counted, offset)
+        if lone_carriage_returns:
+            line += text.count("\r", counted, offset) - text.count("\r\n", counted, offset)
+        counted = offset
+        lines[offset] = line
+    return lines
+
+
+def _header_key(kind, name):
+    """The name the kept object shows for a stanza's header name."""
+    if kind == "pool" and not name.startswith("/"):
+        return "/Common/" + name
+    return name
+
+
+def _stanza_text(text, start, limit):
+    """The text of the stanza at `start`: up to its closing brace at the start of a line, or to the
+    next line that begins at the left margin, or to `limit`."""
+    top = _TOP_LEVEL.search(text, start + 1, limit)
+    if top is None:
+        return text[start:limit]
+    if top.group() != "}":
+        return text[start:top.start()]
+    end = _LINE_END.search(text, top.start(), limit)
+    return text[start:end.end() if end else limit]
+
+
+def _key_of(kind, record):
+    if kind == "pool":
+        return pool_path(record.to_dict())
+    return str(record.name)
+
+
+def _read_alone(kind, text):
+    """(None, key of the object) when the single-stanza constructor reads `text`, else (its error
+    text, None)."""
+    try:
+        record = KINDS[kind].parser(text)
+    except (KeyboardInterrupt, SystemExit, MemoryError):
+        raise
+    except BaseException as error:  # the module's internal failure derives from BaseException
+        message = str(error)
+        return (message if isinstance(error, RuntimeError) else f"{type(error).__name__}: {message}"), None
+    return None, _key_of(kind, record)
+
+
+@dataclass
+class Reading:
+    """What the reader kept of a text, stanza by stanza."""
+
+    counts: dict  # kind -> records kept (the default Common partition the reader adds is not one)
+    unread: list  # Stanza for each stanza not kept, in text order, with its line and reason
+    default_partition: bool  # whether the reader added the Common partition itself
+    offsets: dict = field(default_factory=dict)  # kind -> offset of each kept record's stanza, or None
+
+    @property
+    def nothing_recognised(self):
+        return not any(self.counts.values())
+
+
+def kept_keys(data):
+    """kind -> the names the kept records show, in order, from the dict form of an LTM."""
+    return {
+        "partition": [partition["name"] for partition in data["partitions"]],
+        "virtual": [virtual["name"] for virtual in data["virtual_servers"]],
+        "pool": [pool_path(pool) for pool in data["pools"]],
+        "snatpool": [snat_pool["name"] for snat_pool in data["snat_pools"]],
+    }
+
+
+class _Matcher:
+    """Matches the stanzas of one kind to the records kept, where the two lists differ."""
+
+    def __init__(self, text, kind, offsets, names, all_offsets):
+        self.text = text
+        self.kind = kind
+        self.stanzas = [Stanza(kind, name, offset) for offset, name in zip(offsets, names)]
+        self.all_offsets = all_offsets
+
+    def read_alone(self, stanza):
+        following = bisect.bisect_right(self.all_offsets, stanza.offset)
+        limit = (_line_start(self.text, self.all_offsets[following])
+                 if following < len(self.all_offsets) else len(self.text))
+        return _read_alone(self.kind, _stanza_text(self.text, stanza.offset, limit))
+
+    def match(self, kept_keys):
+        left = Counter(kept_keys)
+        unverified = defaultdict(list)  # key -> stanzas matched by name only
+        for stanza in self.stanzas:
+            key = _header_key(self.kind, stanza.name)
+            if left[key] > 0:
+                left[key] -= 1
+                stanza.kept, stanza.object_key = True, key
+                unverified[key].append(stanza)
+                continue
+            error, key = self.read_alone(stanza)
+            if error is not None:
+                stanza.reason = error
+                continue
+            if left[key] > 0:  # the object shows the name otherwise than the header writes it
+                left[key] -= 1
+                stanza.kept, stanza.object_key = True, key
+                continue
+            # It reads, yet its name is used up: an earlier stanza of that name may be the one
+            # the reader dropped.
+            for position, earlier in enumerate(unverified[key]):
+                earlier_error, _ = self.read_alone(earlier)
+                if earlier_error is not None:
+                    earlier.kept, earlier.object_key, earlier.reason = False, None, earlier_error
+                    stanza.kept, stanza.object_key = True, key
+                    del unverified[key][: position + 1]
+                    break
+            else:
+                stanza.reason = NOT_REACHED
+
+    def kept_offsets(self, kept_keys):
+        queues = defaultdict(deque)
+        for stanza in self.stanzas:
+            if stanza.kept:
+                queues[stanza.object_key].append(stanza.offset)
+        return [queues[key].popleft() if queues[key] else None for key in kept_keys]
+
+
+def read_stanzas(text, data):
+    """Matches the stanzas of `text` to `data`, the dict form of `corvane.LTM(text)`."""
+    return match_stanzas(text, kept_keys(data))
+
+
+def match_stanzas(text, keys):
+    """Matches the stanzas of `text` to `keys`: kind -> the names the records of `corvane.LTM(text)`
+    show, in order (`kept_keys` of its dict form)."""
+    found = find_stanzas(text)
+    all_offsets = sorted(offset for offsets, _ in found.values() for offset in offsets)
+    reading = Reading({}, [], False)
+    for kind, (offsets, names) in found.items():
+        kept = keys[kind]
+        header_keys = [_header_key(kind, name) for name in names] if kind == "pool" else names
+        # The common case: every stanza kept, in the same order. A Common partition may be the
+        # one the reader added in place of a declared one it dropped, so it is looked at closely.
+        if header_keys == kept and not (kind == "partition" and "Common" in kept):
+            reading.counts[kind] = len(kept)
+            reading.offsets[kind] = offsets
+            continue
+        matcher = _Matcher(text, kind, offsets, names, all_offsets)
+        if kind == "partition" and "Common" in kept:
+            # The reader adds a Common partition, last, when it kept none; that one has no stanza.
+            declared = any(matcher.read_alone(stanza)[0] is None
+                           for stanza in matcher.stanzas if stanza.name == "Common")
+            if not declared and kept[-1] == "Common":
+                reading.default_partition = True
+                kept = kept[:-1]
+        matcher.match(kept)
+        reading.counts[kind] = len(kept)
+        reading.offsets[kind] = matcher.kept_offsets(keys[kind])
+        reading.unread.extend(stanza for stanza in matcher.stanzas if not stanza.kept)
+    reading.unread.sort(key=lambda stanza: stanza.offset)
+    lines = line_numbers(text, [stanza.offset for stanza in reading.unread])
+    for stanza in reading.unread:
+        stanza.line = lines[stanza.offset]
+    return reading

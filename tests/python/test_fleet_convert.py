@@ -1,0 +1,271 @@
+"""corvane-convert on fleets: many inputs, CSV tables, the report of stanzas not read, --strict,
+and Ctrl-C; and the stanza finder behind the report."""
+import csv
+import os
+import pty
+import signal
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+import corvane
+from corvane_fleet.stanzas import read_stanzas
+
+SAMPLE = Path(__file__).resolve().parents[2] / "examples" / "sample.conf"
+
+GOOD_POOL = "ltm pool /Common/good {\n    members {\n        /Common/10.0.0.1:80 {\n            address 10.0.0.1\n        }\n    }\n}\n"
+# A virtual server whose body is empty: the reader drops it ("IsNot" at the closing brace).
+BROKEN_VIRTUAL = "ltm virtual /Common/broken {\n}\n"
+
+
+def run(*args, stdin=None):
+    return subprocess.run([sys.executable, "-m", "corvane_cli", *map(str, args)], input=stdin,
+                          capture_output=True, timeout=120)
+
+
+def unread(text):
+    reading = read_stanzas(text, corvane.LTM(text).to_dict())
+    return [(stanza.line, stanza.kind, stanza.name, stanza.reason) for stanza in reading.unread]
+
+
+def reason_of(parser, stanza_text):
+    with pytest.raises(RuntimeError) as error:
+        parser(stanza_text)
+    return str(error.value)
+
+
+# ---- the stanza finder ---------------------------------------------------------------------------
+
+@pytest.mark.parametrize("line_end", ["\n", "\r\n"])
+def test_an_unread_stanza_is_named_with_its_line_kind_name_and_the_parsers_reason(line_end):
+    text = ("sys global-settings {\n    hostname a\n}\n" + GOOD_POOL + BROKEN_VIRTUAL
+            + "ltm virtual /Common/fine {\n    destination /Common/10.0.0.9:80\n}\n").replace("\n", line_end)
+    broken = BROKEN_VIRTUAL.replace("\n", line_end)
+    assert unread(text) == [(11, "virtual", "/Common/broken", reason_of(corvane.Virtual, broken))]
+
+
+def test_nested_blocks_and_braces_in_skipped_text_do_not_hide_or_invent_stanzas():
+    text = (
+        'ltm rule /Common/r {\n    when HTTP_REQUEST { if { $x eq "}" } { log "{{" } }\n}\n'
+        "ltm data-group internal /Common/d {\n    records {\n        a { data \"}}\" }\n    }\n}\n"
+        "ltm pool /Common/p {\n    members {\n        /Common/10.0.0.1:80 {\n            metadata {\n"
+        "                owner { value x }\n            }\n            address 10.0.0.1\n        }\n    }\n}\n"
+        "ltm snatpool /Common/s {\n    members { a }\n    description x\n}\n"
+    )
+    reading = read_stanzas(text, corvane.LTM(text).to_dict())
+    assert reading.counts == {"partition": 0, "virtual": 0, "pool": 1, "snatpool": 0}
+    assert [(s.line, s.kind, s.name) for s in reading.unread] == [(19, "snatpool", "/Common/s")]
+    assert "code: Tag" in reading.unread[0].reason
+
+
+def test_of_two_stanzas_with_one_name_the_one_dropped_is_reported():
+    text = "ltm virtual /Common/v {\n}\nltm virtual /Common/v {\n    destination /Common/1.1.1.1:80\n}\n"
+    assert [(line, name) for line, _, name, _ in unread(text)] == [(1, "/Common/v")]
+    swapped = "ltm virtual /Common/v {\n    destination /Common/1.1.1.1:80\n}\nltm virtual /Common/v {\n}\n"
+    assert [(line, name) for line, _, name, _ in unread(swapped)] == [(4, "/Common/v")]
+
+
+@pytest.mark.parametrize("text, expected", [
+    # A partition whose route domain does not convert is skipped by the reader.
+    ("auth partition Tenant {\n    default-route-domain x\n}\n", [(1, "partition", "Tenant")]),
+    # A SNAT pool cut off at the end of the text.
+    ("ltm pool /Common/p { }\nltm snatpool /Common/s {\n    members { a }\n", [(2, "snatpool", "/Common/s")]),
+    # Pools written without their partition, or with folder paths, are kept under their full path.
+    ("ltm pool p { }\nltm pool /T/app/p { }\nltm pool /COMMON/q { }\n", []),
+    # "ltm virtual-address" is another kind of stanza.
+    ("ltm virtual-address /Common/10.0.0.1 {\n    arp enabled\n}\n", []),
+    # A stanza after other text on its line is not where the reader looks for one.
+    ("# ltm pool /Common/commented {\n", []),
+])
+def test_which_stanzas_count_as_not_read(text, expected):
+    assert [entry[:3] for entry in unread(text)] == expected
+
+
+def test_an_unread_partition_is_read_again_from_its_keyword():
+    stanza = "auth partition Tenant {\r\n    default-route-domain x\r\n}\r\n"
+    text = "ltm pool /Common/p { }\r\n\r\n  " + stanza
+    assert unread(text) == [(3, "partition", "Tenant", reason_of(corvane.partition, stanza))]
+
+
+def test_the_common_partition_the_reader_adds_is_not_counted_as_read():
+    for text, declared in [("", 0), ("auth partition Common { }\n", 1),
+                           ("auth partition Common {\n    bad line\n}\n", 0)]:
+        reading = read_stanzas(text, corvane.LTM(text).to_dict())
+        assert reading.counts["partition"] == declared, text
+        assert reading.default_partition == (declared == 0)
+        assert reading.nothing_recognised == (declared == 0)
+
+
+# ---- the command ---------------------------------------------------------------------------------
+
+def test_a_dropped_stanza_is_reported_and_strict_makes_it_an_error(tmp_path):
+    config = tmp_path / "edge.conf"
+    config.write_text(GOOD_POOL + BROKEN_VIRTUAL, encoding="utf-8")
+    relaxed = run(config)
+    assert relaxed.returncode == 0
+    report = relaxed.stderr.decode().splitlines()
+    assert report[0] == f"{config}: 0 partitions, 0 virtual servers, 1 pool, 0 SNAT pools; 1 stanza not read"
+    assert report[1].startswith("  line 8: virtual server '/Common/broken' not read: Parsing Error: ")
+    assert run(config, "--strict").returncode == 1
+    assert run(config, "--strict", "--quiet").stderr == b""
+
+
+@pytest.mark.parametrize("content", ["# README\nThese are the edge configurations.\n", "",
+                                     "ltm pool /Common/p {\n    members {\n"])
+def test_an_input_with_nothing_recognised_gets_a_word_and_fails_under_strict(tmp_path, content):
+    config = tmp_path / "notes.conf"
+    config.write_text(content, encoding="utf-8")
+    result = run(config)
+    assert result.returncode == 0
+    assert "nothing recognised" in result.stderr.decode().splitlines()[0]
+    assert run(config, "--strict").returncode == 1
+
+
+def test_a_folder_and_standard_input_give_one_output_each_in_input_order(tmp_path):
+    fleet = tmp_path / "fleet"
+    (fleet / "sub").mkdir(parents=True)
+    (fleet / "b.conf").write_text(GOOD_POOL, encoding="utf-8")
+    (fleet / "a.conf").write_text(SAMPLE.read_text(encoding="utf-8"), encoding="utf-8")
+    (fleet / ".hidden.conf").write_text(GOOD_POOL, encoding="utf-8")
+    (fleet / "sub" / "c.conf").write_text(GOOD_POOL, encoding="utf-8")
+    out = tmp_path / "out"
+    stdin_text = "ltm snatpool /Common/s {\n    members { a }\n}\n"
+    result = run(fleet, "-", "--output-dir", out, "--format", "yaml", stdin=stdin_text.encode())
+    assert result.returncode == 0, result.stderr.decode()
+    assert sorted(os.listdir(out)) == ["a.yaml", "b.yaml", "stdin.yaml"]
+    labels = [line.split(":")[0] for line in result.stderr.decode().splitlines()]
+    assert labels == [str(fleet / "a.conf"), str(fleet / "b.conf"), "<stdin>"]
+    assert corvane.LTM.from_yaml((out / "stdin.yaml").read_text()).to_json() == corvane.LTM(stdin_text).to_json()
+
+
+def test_names_that_meet_are_numbered_and_inputs_are_never_overwritten(tmp_path):
+    for folder in ("east", "west"):
+        (tmp_path / folder).mkdir()
+        (tmp_path / folder / "lb.conf").write_text(GOOD_POOL, encoding="utf-8")
+    (tmp_path / "west" / "lb-2.json").write_text(GOOD_POOL, encoding="utf-8")  # an input named like an output
+    result = run(tmp_path / "east", tmp_path / "west", "--output-dir", tmp_path / "west")
+    assert result.returncode == 0, result.stderr.decode()
+    assert (tmp_path / "west" / "lb-2.json").read_text(encoding="utf-8") == GOOD_POOL
+    assert sorted(os.listdir(tmp_path / "west")) == ["lb-2-2.json", "lb-2.json", "lb-3.json", "lb.conf", "lb.json"]
+    single = run(tmp_path / "east" / "lb.conf", "--output", tmp_path / "east" / "lb.conf")
+    assert single.returncode == 2 and (tmp_path / "east" / "lb.conf").read_text(encoding="utf-8") == GOOD_POOL
+
+
+def test_two_processes_write_what_one_does(tmp_path):
+    inputs = []
+    for number in range(4):
+        config = tmp_path / f"lb{number}.conf"
+        config.write_text(SAMPLE.read_text(encoding="utf-8") * (number + 1) + BROKEN_VIRTUAL * number,
+                          encoding="utf-8")
+        inputs.append(config)
+    serial = run(*inputs, "--output-dir", tmp_path / "one")
+    parallel = run(*inputs, "--output-dir", tmp_path / "two", "-j", "2")
+    assert (serial.returncode, parallel.returncode) == (0, 0)
+    assert parallel.stderr == serial.stderr
+    for number in range(4):
+        assert (tmp_path / "two" / f"lb{number}.json").read_bytes() == (tmp_path / "one" / f"lb{number}.json").read_bytes()
+
+
+def test_csv_tables_read_back_with_one_row_per_object(tmp_path):
+    result = run(SAMPLE, "--format", "csv", "--output-dir", tmp_path)
+    assert result.returncode == 0, result.stderr.decode()
+    ltm = corvane.LTM(SAMPLE.read_text(encoding="utf-8"))
+
+    def rows(table):
+        with open(tmp_path / f"sample.{table}.csv", newline="", encoding="utf-8") as stream:
+            return list(csv.DictReader(stream))
+
+    virtuals, pools, members = rows("virtual-servers"), rows("pools"), rows("pool-members")
+    assert [row["name"] for row in virtuals] == [str(v.name) for v in ltm.virtual_servers]
+    assert len(pools) == len(ltm.pools)
+    assert [row["full-path"] for row in pools][:2] == ["/Storefront/web_pool", "/Storefront/search_pool"]
+    assert [(row["pool"].rsplit("/", 1)[1], row["name"]) for row in members] == [
+        (str(p.name), str(m.name)) for p in ltm.pools for m in p.members]
+    checkout = next(row for row in virtuals if row["name"] == "/Storefront/checkout")
+    assert checkout["security-log-profiles"] == "/Common/log all requests"
+    assert checkout["policies"].splitlines() == ["/Storefront/checkout_paths", "/Common/bot_filter"]
+    one_table = run(SAMPLE, "--format", "csv", "--table", "pool-members")
+    assert one_table.stdout == (tmp_path / "sample.pool-members.csv").read_bytes()
+
+
+@pytest.mark.parametrize("args", [["--format", "csv"], ["--table", "pools"], [SAMPLE]])
+def test_impossible_combinations_are_usage_errors(args):
+    result = run(SAMPLE, *args)
+    assert result.returncode == 2 and result.stdout == b""
+    assert "Traceback" not in result.stderr.decode()
+
+
+def test_in_a_batch_a_file_problem_is_one_line_and_the_rest_is_converted(tmp_path):
+    (tmp_path / "bad.conf").write_bytes(b"ltm pool /Common/p { }\n\xff\n")
+    (tmp_path / "good.conf").write_text(GOOD_POOL, encoding="utf-8")
+    result = run(tmp_path / "bad.conf", tmp_path / "good.conf", "--output-dir", tmp_path / "out")
+    assert result.returncode == 2
+    lines = result.stderr.decode().splitlines()
+    assert lines[0] == f"python -m corvane_cli: {str(tmp_path / 'bad.conf')!r} is not UTF-8 text: byte 0xff on line 2 (offset 23)"
+    assert lines[1].startswith(f"{tmp_path / 'good.conf'}: ")
+    assert os.listdir(tmp_path / "out") == ["good.json"]
+
+
+def test_version_names_the_installed_package():
+    result = run("--version")
+    assert result.returncode == 0
+    assert result.stdout.decode().split() == ["python", "-m", "corvane_cli", corvane_version()]
+
+
+def corvane_version():
+    from importlib.metadata import version
+    return version("corvane")
+
+
+@pytest.mark.parametrize("command", ["corvane_cli", "corvane_audit"])
+@pytest.mark.parametrize("jobs", ["1", "2"])
+def test_ctrl_c_exits_130_without_a_traceback(tmp_path, command, jobs):
+    # The inputs are named pipes: opening one for writing returns once the command has opened it
+    # for reading, and it then waits for text that never comes, until the interrupt.
+    pipes = [tmp_path / "first.conf", tmp_path / "second.conf"]
+    for pipe in pipes:
+        os.mkfifo(pipe)
+    outputs = ["--output-dir", str(tmp_path / "out")] if command == "corvane_cli" else []
+    process = subprocess.Popen([sys.executable, "-m", command, *map(str, pipes), "-j", jobs, *outputs],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    writers = [open(pipe, "wb") for pipe in pipes[: int(jobs)]]
+    try:
+        process.send_signal(signal.SIGINT)
+        assert process.wait(timeout=60) == 130
+        assert b"Traceback" not in process.stderr.read()
+    finally:
+        for writer in writers:
+            writer.close()
+        process.stdout.close()
+        process.stderr.close()
+
+
+def terminal_stderr(*args):
+    """What the converter writes on standard error when that is a terminal."""
+    controller, terminal = pty.openpty()
+    process = subprocess.Popen([sys.executable, "-m", "corvane_cli", *map(str, args)],
+                               stdout=subprocess.DEVNULL, stderr=terminal)
+    os.close(terminal)
+    written = b""
+    while True:
+        try:
+            chunk = os.read(controller, 65536)
+        except OSError:  # EIO: the converter has exited and closed the terminal
+            break
+        if not chunk:
+            break
+        written += chunk
+    os.close(controller)
+    assert process.wait(timeout=120) == 0
+    return written.decode()
+
+
+def test_a_batch_on_a_terminal_shows_a_progress_bar_and_quiet_hides_it(tmp_path):
+    inputs = [SAMPLE, SAMPLE]
+    shown = terminal_stderr(*inputs, "--output-dir", tmp_path / "a")
+    assert "[" + "#" * 15 + "-" * 15 + "] 1/2" in shown and "[" + "#" * 30 + "] 2/2" in shown
+    assert f"{SAMPLE}: 4 partitions" in shown
+    assert terminal_stderr(*inputs, "--output-dir", tmp_path / "b", "--quiet") == ""
+    assert "] 1/1" not in terminal_stderr(SAMPLE, "--output", tmp_path / "one.json")

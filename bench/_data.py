@@ -5,11 +5,15 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 
 
+def data_dir():
+    """The data folder given as the first argument, build/bench-data by default."""
+    return Path(sys.argv[1]) if len(sys.argv) > 1 else HERE.parent / "build" / "bench-data"
+
+
 def default_mix_text(copies=2):
     """The generator's default 10 MB mix, `copies` times over (20 MB by default), from the data
-    folder given as the first argument (build/bench-data by default)."""
-    data_dir = Path(sys.argv[1]) if len(sys.argv) > 1 else HERE.parent / "build" / "bench-data"
-    path = data_dir / "config-10mb.txt"
+    folder."""
+    path = data_dir() / "config-10mb.txt"
     if not path.exists():
         sys.exit(f"{path} is missing: bench/run-all.sh writes it")
     return path.read_text(encoding="utf-8") * copies

@@ -29,36 +29,11 @@ import time
 from pathlib import Path
 
 import corvane
+from _memory import peak_kib
 from _timing import best_seconds
 
 HERE = Path(__file__).resolve().parent
 MIN_SECONDS = 1.0
-
-# Run in a child: read the text, reset the peak that reading left, optionally build the LTM, and
-# print the peak resident memory in KiB. The peak is the process's own high-water mark (VmHWM),
-# which Linux resets through clear_refs; ru_maxrss would not do, as it also carries the resident
-# size of the parent that forked the child.
-CHILD = r"""
-import resource, sys
-import corvane
-with open(sys.argv[1], encoding="utf-8") as source:
-    text = source.read()
-try:
-    with open("/proc/self/clear_refs", "w") as refs:
-        refs.write("5")
-    own_peak = True
-except OSError:
-    own_peak = False
-if sys.argv[2] == "build":
-    ltm = corvane.LTM(text)
-if own_peak:
-    with open("/proc/self/status") as status:
-        peak = next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
-else:
-    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-print(peak, int(own_peak))
-"""
-
 
 def generated_config(data_dir, size_mb, kept_share, nested_share, generator):
     # The option is passed only when given, so that a generator without it can still be used.
@@ -72,13 +47,6 @@ def generated_config(data_dir, size_mb, kept_share, nested_share, generator):
                         "--kept-share", str(kept_share), *nested, "--out", str(out)], check=True)
     expected = dict(line.split() for line in counts.read_text().splitlines())
     return out, expected
-
-
-def peak_kib(path, mode):
-    result = subprocess.run([sys.executable, "-c", CHILD, str(path), mode],
-                            check=True, capture_output=True, text=True)
-    peak, reset = result.stdout.split()
-    return int(peak), reset == "1"
 
 
 def main():

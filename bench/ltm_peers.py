@@ -9,17 +9,16 @@ generator's default mix, CPU time, best of several calls:
     python bench/ltm_peers.py [DATA_DIR]
 
 The structs declare every field the JSON can hold, so msgspec builds and checks typed objects as
-the LTM does. Memory is resident memory, measured in a child as in ltm_formats.py.
+the LTM does. Memory is resident memory, measured in a child process (_memory.py).
 """
-import subprocess
-import sys
 from typing import List, Optional, Tuple
 
 import msgspec
 import orjson
 
 import corvane
-from _data import HERE, default_mix_text
+from _data import data_dir, default_mix_text
+from _memory import peak_kib
 from _timing import best_seconds
 
 MIN_SECONDS = 1.0
@@ -104,15 +103,6 @@ class Configuration(msgspec.Struct, forbid_unknown_fields=True):
     snat_pools: List[SnatPool] = []
 
 
-CHILD = (HERE / "ltm_formats.py").read_text().split('CHILD = r"""', 1)[1].split('"""', 1)[0]
-
-
-def peak_kib(path, mode):
-    result = subprocess.run([sys.executable, "-c", CHILD, str(path), mode],
-                            check=True, capture_output=True, text=True)
-    return int(result.stdout.split()[0])
-
-
 def verdict(ratio, target, strict=False):
     met = ratio < target if strict else ratio <= target
     return f"{ratio:.2f}; target {'under' if strict else 'at most'} {target}: {'met' if met else 'not met'}"
@@ -135,11 +125,10 @@ def main():
     to_dict = best_seconds(lambda: corvane.LTM(text).to_dict(), MIN_SECONDS)
     orjson_loads = best_seconds(lambda: orjson.loads(document), MIN_SECONDS)
 
-    data_dir = HERE.parent / "build" / "bench-data"
-    scratch = data_dir / "ltm-peers-20mb.txt"
+    scratch = data_dir() / "ltm-peers-20mb.txt"
     scratch.write_text(text, encoding="utf-8")
     try:
-        peak = (peak_kib(scratch, "build") - peak_kib(scratch, "text")) * 1024
+        peak = (peak_kib(scratch, "build")[0] - peak_kib(scratch, "hold")[0]) * 1024
     finally:
         scratch.unlink()
 

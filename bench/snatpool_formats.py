@@ -8,7 +8,6 @@ time of this process, so that other work on a shared machine does not count.
 """
 import json
 import sys
-import time
 
 import corvane
 from _timing import best_seconds

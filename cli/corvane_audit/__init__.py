@@ -17,7 +17,6 @@ import argparse
 import functools
 import ipaddress
 import json
-import os
 import shutil
 import subprocess
 import sys
@@ -29,7 +28,6 @@ import corvane
 from corvane_fleet import (
     EXIT_FILE_ERROR,
     EXIT_FINDINGS,
-    EXIT_INTERRUPTED,
     FileProblem,
     Progress,
     counts_phrase,
@@ -38,6 +36,7 @@ from corvane_fleet import (
     plural,
     read_input,
     run_batch,
+    run_command,
     shorten,
     version,
 )
@@ -511,13 +510,7 @@ def main(argv=None, prog="corvane-audit"):
     args = parser.parse_args(argv)
     if args.jobs < 1:
         parser.error("-j needs a number of processes of at least 1")
-    try:
-        return _run(parser, args, prog)
-    except KeyboardInterrupt:
-        return EXIT_INTERRUPTED
-    except BrokenPipeError:
-        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
-        return 1
+    return run_command(lambda: _run(parser, args, prog))
 
 
 def _run(parser, args, prog):

@@ -29,7 +29,6 @@ import corvane
 from corvane_fleet import (
     EXIT_FILE_ERROR,
     EXIT_FINDINGS,
-    EXIT_INTERRUPTED,
     FileProblem,
     Progress,
     describe_os_error,
@@ -37,6 +36,7 @@ from corvane_fleet import (
     read_input,
     report_lines,
     run_batch,
+    run_command,
     version,
 )
 from corvane_fleet.stanzas import pool_path, read_stanzas
@@ -307,15 +307,7 @@ def main(argv=None, prog="corvane-convert"):
     parser = argument_parser(prog)
     args = parser.parse_args(argv)
     check_arguments(parser, args)
-    try:
-        return _run(parser, args, prog)
-    except KeyboardInterrupt:
-        return EXIT_INTERRUPTED
-    except BrokenPipeError:
-        # The reader went away (`... | head`): nothing left to tell anyone. Point standard output
-        # at the null device so that the interpreter's final flush does not complain either.
-        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
-        return 1
+    return run_command(lambda: _run(parser, args, prog))
 
 
 def _run(parser, args, prog):

@@ -29,6 +29,7 @@ __all__ = [
     "read_input",
     "report_lines",
     "run_batch",
+    "run_command",
     "shorten",
     "version",
 ]
@@ -166,6 +167,20 @@ class Progress:
     def finish(self):
         if self.enabled:
             self.clear()
+
+
+def run_command(run):
+    """The exit status of `run()`, a command's work. Ctrl-C gives 130 and a reader that went away
+    (`... | head`) gives 1, neither with a traceback."""
+    try:
+        return run()
+    except KeyboardInterrupt:
+        return EXIT_INTERRUPTED
+    except BrokenPipeError:
+        # Nothing is left to tell anyone. Standard output goes to the null device so that the
+        # interpreter's final flush does not complain either.
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+        return 1
 
 
 def _ignore_interrupts():

@@ -6,6 +6,14 @@ Error cannot_convert(PyObject* value, std::string_view target) {
   return Error::type_error("'" + type_name(value) + "' object cannot be converted to '" + std::string(target) + "'");
 }
 
+Result<Ref> pair_tuple(Ref first, Ref second) {
+  Ref tuple = Ref::steal(PyTuple_New(2));
+  if (!tuple) return Error::fetch();
+  PyTuple_SET_ITEM(tuple.get(), 0, first.release());
+  PyTuple_SET_ITEM(tuple.get(), 1, second.release());
+  return tuple;
+}
+
 Result<Ref> Convert<std::string_view>::to_python(std::string_view value) {
   Ref text = Ref::steal(PyUnicode_FromStringAndSize(value.data(), static_cast<Py_ssize_t>(value.size())));
   if (!text) return Error::fetch();

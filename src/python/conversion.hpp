@@ -111,6 +111,9 @@ struct Convert<std::optional<T>> {
   }
 };
 
+// A new tuple of two items, taking over both references.
+Result<Ref> pair_tuple(Ref first, Ref second);
+
 // Pair: a tuple of exactly two items, each converted with its own kind; a list is refused.
 template <class First, class Second>
 struct Convert<std::pair<First, Second>> {
@@ -119,11 +122,7 @@ struct Convert<std::pair<First, Second>> {
     if (!first.ok()) return std::move(first).error();
     auto second = Convert<Second>::to_python(value.second);
     if (!second.ok()) return std::move(second).error();
-    Ref tuple = Ref::steal(PyTuple_New(2));
-    if (!tuple) return Error::fetch();
-    PyTuple_SET_ITEM(tuple.get(), 0, std::move(first).value().release());
-    PyTuple_SET_ITEM(tuple.get(), 1, std::move(second).value().release());
-    return tuple;
+    return pair_tuple(std::move(first).value(), std::move(second).value());
   }
   static Result<std::pair<First, Second>> from_python(PyObject* value) {
     if (!PyTuple_Check(value)) return cannot_convert(value, tuple_type);

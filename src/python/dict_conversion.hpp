@@ -88,11 +88,7 @@ class DictConversion {
       if (!first.ok()) return std::move(first).error();
       auto second = this->value(value.second);
       if (!second.ok()) return std::move(second).error();
-      Ref tuple = Ref::steal(PyTuple_New(2));
-      if (!tuple) return Error::fetch();
-      PyTuple_SET_ITEM(tuple.get(), 0, std::move(first).value().release());
-      PyTuple_SET_ITEM(tuple.get(), 1, std::move(second).value().release());
-      return tuple;
+      return pair_tuple(std::move(first).value(), std::move(second).value());
     } else if constexpr (serial::SchemaRecord<Value>) {
       return record(value);
     } else {

@@ -110,10 +110,12 @@ demo: deps-build $(VENV_TARGET)/ready
 	$(VENV_TARGET)/bin/python examples/demo.py
 
 # Wheels for every CPython of WHEEL_VERSIONS found, each built in an isolated environment as pip
-# builds for a user, then repaired by auditwheel to the manylinux tag its symbols allow.
+# builds for a user, then repaired by auditwheel to the manylinux tag its symbols allow; and the
+# source archive.
 wheel: deps-build $(VENV_NEWEST)/ready
 	@test -n "$(strip $(WHEEL_PYTHONS))" || { echo "make wheel: no CPython of $(WHEEL_VERSIONS) was found" >&2; exit 2; }
 	rm -rf build/dist-raw $(DIST)
+	$(VENV_NEWEST)/bin/python -m build --sdist --outdir $(DIST) .
 	@for python in $(WHEEL_PYTHONS); do \
 	  echo "$$python -m pip wheel --no-deps --wheel-dir build/dist-raw ."; \
 	  $$python -m pip wheel --no-deps --wheel-dir build/dist-raw . || exit 1; \

@@ -32,7 +32,11 @@ WHEEL_PYTHONS = $(foreach version,$(WHEEL_VERSIONS),$(call find_python,$(version
 WHEEL_MISSING = $(foreach version,$(WHEEL_VERSIONS),$(if $(call find_python,$(version)),,$(version)))
 
 # What to do when an interpreter is missing, per virtual environment.
-MISSING_target = CPython 3.9, the target interpreter, was not found (looked for   $(PYENV_ROOT)/versions/3.9.*/bin/python3.9, then python3.9 on the PATH). Install it with   pyenv ("pyenv install 3.9", which needs Debian's build-essential, libssl-dev, zlib1g-dev,   libbz2-dev, libreadline-dev, libsqlite3-dev, libffi-dev and liblzma-dev), or name an   interpreter: make PY_TARGET=/path/to/python3.9
+MISSING_target = CPython 3.9, the target interpreter, was not found (looked for \
+  $(PYENV_ROOT)/versions/3.9.*/bin/python3.9, then python3.9 on the PATH). Install it with pyenv \
+  ('pyenv install 3.9'; building it needs Debian's build-essential, libssl-dev, zlib1g-dev, \
+  libbz2-dev, libreadline-dev, libsqlite3-dev, libffi-dev and liblzma-dev), or name an interpreter: \
+  make PY_TARGET=/path/to/python3.9
 MISSING_newest = no CPython 3 was found; name one: make PY_NEWEST=/path/to/python3
 MISSING_sanitize = $(MISSING_target)
 

@@ -10,7 +10,7 @@ import pytest
 
 import corvane
 
-TYPING = Path(__file__).resolve().parent / "typing"
+TYPING = Path(__file__).resolve().parent / "typecheck"
 
 
 def mypy(cache, *arguments):

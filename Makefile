@@ -115,7 +115,7 @@ demo: deps-build $(VENV_TARGET)/ready
 
 # Wheels for every CPython of WHEEL_VERSIONS found, each built in an isolated environment as pip
 # builds for a user, then repaired by auditwheel to the manylinux tag its symbols allow; and the
-# source archive.
+# source archive. Then each wheel is checked as make test checks the wheels of its build.
 wheel: deps-build $(VENV_NEWEST)/ready
 	@test -n "$(strip $(WHEEL_PYTHONS))" || { echo "make wheel: no CPython of $(WHEEL_VERSIONS) was found" >&2; exit 2; }
 	rm -rf build/dist-raw $(DIST)
@@ -129,6 +129,9 @@ wheel: deps-build $(VENV_NEWEST)/ready
 	  PATH="$(CURDIR)/$(VENV_NEWEST)/bin:$$PATH" auditwheel repair --wheel-dir $(DIST) "$$wheel" || exit 1; \
 	done
 	@ls -1 $(DIST)
+	@echo "Each wheel installed into a new environment of its interpreter, and used there:"
+	cd tests/packaging && CORVANE_WHEEL_PYTHONS="$(strip $(WHEEL_PYTHONS))" CORVANE_WHEELHOUSE=$(abspath $(DIST)) \
+	  ../../$(VENV_NEWEST)/bin/python -m pytest -q test_wheel.py
 	@$(if $(strip $(WHEEL_MISSING)),echo "make wheel: no CPython $(strip $(WHEEL_MISSING)) found: no wheel for it" >&2)
 
 fuzz: deps-fuzz

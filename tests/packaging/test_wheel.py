@@ -1,8 +1,11 @@
-"""The wheel that `make build` made, as a user gets it: repaired by auditwheel to a manylinux tag,
-installed into a new virtual environment outside the source tree, and used there.
+"""The wheel as a user gets it: repaired by auditwheel to a manylinux tag, installed into a new
+virtual environment outside the source tree, and used there.
 
-The wheel is looked for in $CORVANE_WHEELHOUSE (make test names the one of this interpreter's
-environment), else in any folder under build/wheelhouse/."""
+By default the wheel that `make build` made for this interpreter, looked for in $CORVANE_WHEELHOUSE
+(make test names the one of this interpreter's environment), else in any folder under
+build/wheelhouse/. `make wheel` sets $CORVANE_WHEEL_PYTHONS to the interpreters it built for, and
+$CORVANE_WHEELHOUSE to dist/, whose wheels are already repaired: each is then checked with its own
+interpreter."""
 import os
 import subprocess
 import sys
@@ -13,11 +16,13 @@ from pathlib import Path
 import pytest
 
 ROOT = Path(__file__).resolve().parents[2]
-TAG = f"cp{sys.version_info[0]}{sys.version_info[1]}"
 # What the module may load: the C library, the maths library, the C++ runtime and its helper, the
 # dynamic loader and the kernel's vDSO.
 RUNTIME_LIBRARIES = {"libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1", "ld-linux-x86-64.so.2",
                      "linux-vdso.so.1"}
+# A venv's python is a link to the base interpreter's, from which the new environments are made.
+PYTHONS = os.environ.get("CORVANE_WHEEL_PYTHONS", "").split() or [
+    str(Path(sys.base_prefix) / "bin" / f"python{sys.version_info[0]}.{sys.version_info[1]}")]
 
 
 def run(*command, **options):
@@ -34,35 +39,39 @@ def tools_env():
     return env
 
 
+@pytest.fixture(scope="module", params=PYTHONS)
+def python(request):
+    """The interpreter whose wheel is checked, and its version as (major, minor)."""
+    version = run(request.param, "-c", "import sys; print(*sys.version_info[:2])").split()
+    return request.param, tuple(int(number) for number in version)
+
+
 @pytest.fixture(scope="module")
-def built_wheel():
+def repaired_wheel(python, tmp_path_factory):
     folder = os.environ.get("CORVANE_WHEELHOUSE")
-    pattern = f"corvane-*-{TAG}-{TAG}-linux_*.whl"
+    tag = "cp{0}{1}".format(*python[1])
+    pattern = f"corvane-*-{tag}-{tag}-*linux_*.whl"
     wheels = sorted(Path(folder).glob(pattern)) if folder else sorted((ROOT / "build/wheelhouse").glob(f"*/{pattern}"))
     if len(wheels) != 1:
         pytest.fail(f"expected one wheel {pattern} in {folder or ROOT / 'build/wheelhouse/*'}, found "
                     f"{[w.name for w in wheels]}: `make build` makes it")
-    return wheels[0]
-
-
-@pytest.fixture(scope="module")
-def repaired_wheel(built_wheel, tmp_path_factory):
+    if "-manylinux_" in wheels[0].name:
+        return wheels[0]
     out = tmp_path_factory.mktemp("repaired")
-    run(sys.executable, "-m", "auditwheel", "repair", "--wheel-dir", str(out), str(built_wheel), env=tools_env())
+    run(sys.executable, "-m", "auditwheel", "repair", "--wheel-dir", str(out), str(wheels[0]), env=tools_env())
     (wheel,) = out.glob("*.whl")
     return wheel
 
 
 @pytest.fixture(scope="module")
-def fresh_venv(repaired_wheel, tmp_path_factory):
-    """A new virtual environment of this interpreter's base installation, holding only the wheel."""
+def fresh_venv(python, repaired_wheel, tmp_path_factory):
+    """A new virtual environment holding only the wheel; its python."""
     venv = tmp_path_factory.mktemp("venv")
-    base_python = Path(sys.base_prefix) / "bin" / f"python{sys.version_info[0]}.{sys.version_info[1]}"
-    run(str(base_python), "-m", "venv", str(venv))
-    python = venv / "bin" / "python"
-    run(str(python), "-m", "pip", "install", "--quiet", "--no-index", "--no-deps", "--disable-pip-version-check",
-        str(repaired_wheel))
-    return python
+    run(python[0], "-m", "venv", str(venv))
+    venv_python = venv / "bin" / "python"
+    run(str(venv_python), "-m", "pip", "install", "--quiet", "--no-index", "--no-deps",
+        "--disable-pip-version-check", str(repaired_wheel))
+    return venv_python
 
 
 def test_repaired_wheel_is_manylinux_and_needs_no_library_of_its_own(repaired_wheel):
@@ -74,14 +83,14 @@ def test_repaired_wheel_is_manylinux_and_needs_no_library_of_its_own(repaired_wh
         assert not [name for name in archive.namelist() if ".libs/" in name]
 
 
-def test_wheel_carries_stubs_license_and_metadata(repaired_wheel):
+def test_wheel_carries_stubs_license_and_metadata(python, repaired_wheel):
     with zipfile.ZipFile(repaired_wheel) as archive:
         names = archive.namelist()
         assert "corvane-stubs/__init__.pyi" in names
         license_file = next(name for name in names if ".dist-info/" in name and "LICENSE" in name)
         assert archive.read(license_file).decode().startswith("MIT License")
         metadata = archive.read(next(name for name in names if name.endswith(".dist-info/METADATA"))).decode()
-    for classifier in (f"Programming Language :: Python :: {sys.version_info[0]}.{sys.version_info[1]}",
+    for classifier in ("Programming Language :: Python :: {0}.{1}".format(*python[1]),
                        "Operating System :: POSIX :: Linux", "Programming Language :: C++",
                        "License :: OSI Approved :: MIT License", "Typing :: Typed"):
         assert f"Classifier: {classifier}\n" in metadata

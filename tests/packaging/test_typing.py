@@ -10,7 +10,7 @@ import pytest
 
 import corvane
 
-TYPING = Path(__file__).resolve().parent / "typecheck"
+TYPECHECK = Path(__file__).resolve().parent / "typecheck"
 
 
 def mypy(cache, *arguments):
@@ -25,14 +25,14 @@ def cache(tmp_path_factory):
 
 
 def test_typed_example_passes_strict_and_runs(cache):
-    checked = mypy(cache, "--strict", str(TYPING / "example.py"))
+    checked = mypy(cache, "--strict", str(TYPECHECK / "example.py"))
     assert checked.returncode == 0, checked.stdout + checked.stderr
-    ran = subprocess.run([sys.executable, str(TYPING / "example.py")], capture_output=True, text=True, cwd=cache)
+    ran = subprocess.run([sys.executable, str(TYPECHECK / "example.py")], capture_output=True, text=True, cwd=cache)
     assert ran.returncode == 0, ran.stdout + ran.stderr
 
 
 def test_planted_mistakes_are_each_reported(cache):
-    planted = TYPING / "planted.py"
+    planted = TYPECHECK / "planted.py"
     expected = {(number, match.group(1))
                 for number, line in enumerate(planted.read_text().splitlines(), start=1)
                 for match in [re.search(r"# E: ([\w-]+)$", line)] if match}
@@ -45,7 +45,7 @@ def test_planted_mistakes_are_each_reported(cache):
 
 def test_stubtest_finds_stubs_and_module_agree(cache):
     checked = subprocess.run([sys.executable, "-m", "mypy.stubtest", "corvane", "--mypy-config-file", "/dev/null",
-                              "--allowlist", str(TYPING / "stubtest-allowlist.txt")],
+                              "--allowlist", str(TYPECHECK / "stubtest-allowlist.txt")],
                              capture_output=True, text=True, cwd=cache)
     assert checked.returncode == 0, checked.stdout + checked.stderr
 

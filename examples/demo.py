@@ -1,10 +1,17 @@
 """A short tour of corvane: a whole configuration, one virtual server resolved to its pool and
-members, a few object paths, and the configuration as YAML."""
+members, a few object paths, and the configuration as YAML: an excerpt here, the whole of it in a
+file.
+
+    python examples/demo.py [YAML_FILE]     (default: build/demo/sample.yaml)
+"""
+import sys
 from pathlib import Path
 
 import corvane
 
 SAMPLE = Path(__file__).with_name("sample.conf")
+YAML_FILE = Path(__file__).resolve().parents[1] / "build" / "demo" / "sample.yaml"
+EXCERPT_LINES = 12
 SHOWN_VIRTUAL = "/Storefront/www_https"
 PATHS = ["/Common/10.1.1.1%2:https", "10.1.1.1:80", "/Tenant/web_vs"]
 
@@ -48,7 +55,20 @@ def show_virtual(ltm, full_path):
               f"{member.name.partition(home):<11} {member.name.full_path(home)}")
 
 
+def show_yaml(ltm, virtual_path, yaml_file):
+    virtual = next(v for v in ltm.virtual_servers if v.name.full_path("Common") == virtual_path)
+    lines = virtual.to_yaml().splitlines()
+    print(f"Virtual server {virtual_path} as YAML (first {EXCERPT_LINES} of {len(lines)} lines):")
+    for line in lines[:EXCERPT_LINES]:
+        print(f"  {line}")
+    text = ltm.to_yaml()
+    yaml_file.parent.mkdir(parents=True, exist_ok=True)
+    yaml_file.write_text(text, encoding="utf-8")
+    print(f"The whole configuration as YAML ({text.count(chr(10))} lines): {yaml_file}")
+
+
 def main():
+    yaml_file = Path(sys.argv[1]) if len(sys.argv) > 1 else YAML_FILE
     ltm = corvane.LTM(SAMPLE.read_text(encoding="utf-8"))
     print(f"{SAMPLE.name}: {ltm}")
     print()
@@ -59,7 +79,7 @@ def main():
         print(f"LtmPath {text!r}: partition={path.partition()!r} name={path.name()!r} "
               f"rd={path.rd()!r} port={path.port()!r} full_path('Common')={path.full_path('Common')!r}")
     print()
-    print(ltm.to_yaml(), end="")
+    show_yaml(ltm, SHOWN_VIRTUAL, yaml_file)
 
 
 if __name__ == "__main__":

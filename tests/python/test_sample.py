@@ -73,9 +73,14 @@ def test_the_whole_sample_reads_back_equal(ltm, fmt):
     assert getattr(corvane.LTM, "from_" + fmt)(text).to_json() == ltm.to_json()
 
 
-def test_the_demo_runs_on_the_sample(ltm):
-    result = subprocess.run([sys.executable, str(ROOT / "examples" / "demo.py")],
+def test_the_demo_runs_on_the_sample(ltm, tmp_path):
+    yaml_file = tmp_path / "out" / "sample.yaml"
+    result = subprocess.run([sys.executable, str(ROOT / "examples" / "demo.py"), str(yaml_file)],
                             capture_output=True, text=True, timeout=120)
     assert result.returncode == 0, result.stderr
     assert result.stdout.startswith(f"sample.conf: {ltm}\n")
-    assert result.stdout.endswith(ltm.to_yaml())
+    # The whole YAML goes to the file the last line names; the screen shows an excerpt.
+    whole = ltm.to_yaml()
+    assert yaml_file.read_text(encoding="utf-8") == whole
+    assert result.stdout.endswith(f"The whole configuration as YAML ({whole.count(chr(10))} lines): {yaml_file}\n")
+    assert len(result.stdout.splitlines()) < 40

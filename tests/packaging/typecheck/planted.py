@@ -1,0 +1,43 @@
+"""Mistakes a user can make with corvane, each of which `mypy --strict` must report: the error
+code it must give is written after "# E:" on the line, and no other line may have an error."""
+import corvane
+
+ltm = corvane.LTM("")
+vs = corvane.Virtual.new_default()
+pool = corvane.Pool("ltm pool /Common/web { }")
+member = corvane.PoolMember("10.0.0.1:80")
+path = corvane.LtmPath("/Common/vs1:80")
+
+corvane.LTM()  # E: call-arg
+corvane.Virtual.from_json(jsn="{}")  # E: call-arg
+corvane.Pool.new_default()  # E: attr-defined
+corvane.partition.new_default()  # E: attr-defined
+corvane.LtmPath(5)  # E: arg-type
+
+# Path fields: a virtual server's take a str, the others an LtmPath.
+vs.name = corvane.LtmPath("/Common/vs2")  # E: assignment
+pool.name = "web"  # E: assignment
+member.name = "10.0.0.2"  # E: assignment
+
+# Reads give values of their own type.
+vs.pool.upper()  # E: attr-defined
+path.partition.upper()  # E: attr-defined
+port: int = path.port()  # E: assignment
+rd_plus_one = path.rd() + 1  # E: operator
+pool_partition: str = pool.partition  # E: assignment
+
+# Writes are checked.
+member.ratio = "5"  # E: assignment
+vs.vlans_enabled = 1  # E: assignment
+vs.policies = [["/Common/asm", ["enabled"]]]  # E: list-item
+vs.snat = "automap"  # E: assignment
+member.fqdn = corvane.MemberFqdn  # E: assignment
+pool.partition = None  # E: assignment
+snat = vs.snat
+snat.type = "automap"  # E: attr-defined
+ltm.pools = [vs]  # E: list-item
+ltm.partitions = ltm.pools  # E: assignment
+
+
+class MyPool(corvane.Pool):  # E: misc
+    pass

@@ -48,11 +48,17 @@ MISSING_sanitize = $(MISSING_target)
 deps-build deps-test deps-fuzz:
 	@scripts/install-deps.sh $(@:deps-%=%)
 
-# A virtual environment per interpreter, refreshed when the requirements change.
-.venv/%/ready: requirements-dev.txt
+# A virtual environment per interpreter, made anew when what building the module needs changes
+# (.venv/NAME/base, enough for the demo), and topped up with what the tests, the benchmarks and
+# the packaging need (.venv/NAME/ready).
+.venv/%/base: requirements-build.txt
 	@test -n "$(PY_$(shell echo $* | tr a-z A-Z))" || { echo "$(MISSING_$*)" >&2; exit 2; }
 	$(PY_$(shell echo $* | tr a-z A-Z)) -m venv --clear .venv/$*
 	.venv/$*/bin/python -m pip install --quiet --upgrade pip
+	.venv/$*/bin/python -m pip install --quiet -r requirements-build.txt
+	@touch $@
+
+.venv/%/ready: .venv/%/base requirements-dev.txt
 	.venv/$*/bin/python -m pip install --quiet -r requirements-dev.txt
 	@touch $@
 
@@ -109,7 +115,7 @@ test-packaging:
 	if (( $${#failed[@]} )); then printf 'make test-packaging: the tests failed on %s\n' "$${failed[@]}" >&2; exit 1; fi
 
 # The build's output is shown as it goes (it takes a few minutes the first time).
-demo: deps-build $(VENV_TARGET)/ready
+demo: deps-build $(VENV_TARGET)/base
 	$(call install_module,target,--verbose)
 	$(VENV_TARGET)/bin/python examples/demo.py
 

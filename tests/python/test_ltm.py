@@ -291,3 +291,31 @@ def test_ctrl_c_during_long_parses_is_delivered():
     finished = subprocess.run([sys.executable, "-c", INTERRUPTED_PARSES, str(sample)], capture_output=True,
                               text=True, timeout=120)
     assert finished.returncode == 0, finished.stderr
+
+
+DAEMON_PARSES_AT_EXIT = """
+import sys, threading, time
+import corvane
+text = open(sys.argv[1]).read() * 10  # above the size parsed with the lock released
+def parse_forever():
+    while True:
+        corvane.LTM(text)
+for _ in range(2):
+    threading.Thread(target=parse_forever, daemon=True).start()
+time.sleep(0.1)
+"""
+
+
+def test_daemon_threads_parsing_while_the_interpreter_exits_let_it_exit_cleanly():
+    # A thread that asks for the lock back during shutdown is ended by the interpreter; that must
+    # not abort the process. Short parses make the threads ask for it often, so most runs of a
+    # faulty build abort.
+    import pathlib
+    import subprocess
+    import sys
+
+    sample = pathlib.Path(__file__).resolve().parents[2] / "examples" / "sample.conf"
+    for _ in range(10):
+        finished = subprocess.run([sys.executable, "-c", DAEMON_PARSES_AT_EXIT, str(sample)], capture_output=True,
+                                  text=True, timeout=120)
+        assert (finished.returncode, finished.stderr) == (0, "")

@@ -62,6 +62,10 @@ deps-build deps-test deps-fuzz:
 	.venv/$*/bin/python -m pip install --quiet -r requirements-dev.txt
 	@touch $@
 
+# Make would delete .venv/NAME/base as a mere step towards .venv/NAME/ready, and then make the
+# environment anew on the next run.
+.PRECIOUS: .venv/%/base
+
 venvs: $(VENV_TARGET)/ready $(VENV_NEWEST)/ready
 
 # Builds the wheel of environment $(1) into build/wheelhouse/$(1)/ and installs it there; pip

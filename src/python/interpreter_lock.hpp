@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstddef>
-#include <cxxabi.h>
 #include <string_view>
 
 namespace corvane::python {
@@ -27,7 +26,7 @@ class InterpreterUnlocked {
   ~InterpreterUnlocked() {
     try {
       PyEval_RestoreThread(state_);
-    } catch (abi::__forced_unwind&) {
+    } catch (...) {  // only the forced unwinding: the interpreter throws nothing else
       for (;;) pause();
     }
   }

@@ -2,6 +2,7 @@
 the JSON form against its schema, --fail-on, and the graph."""
 import html
 import json
+import os
 import shutil
 import subprocess
 import sys
@@ -241,6 +242,9 @@ def test_the_graph_names_every_object_and_draws_missing_references_in_red():
 
 
 @pytest.mark.skipif(shutil.which("dot") is None, reason="Graphviz is not installed")
+# Under the sanitized build the sanitizers are preloaded into every process the suite starts, and
+# their leak check fails Graphviz's own exit.
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""), reason="Graphviz would run under the sanitizers")
 def test_the_sample_graph_renders_with_dot(tmp_path):
     graph = tmp_path / "sample.dot"
     assert run(SAMPLE, "--graph", graph).returncode == 0
@@ -258,6 +262,6 @@ def test_an_svg_graph_without_graphviz_is_a_one_line_error(tmp_path):
     env_path = tmp_path / "bin"
     env_path.mkdir()
     result = subprocess.run([sys.executable, "-m", "corvane_audit", str(SAMPLE), "--graph", str(tmp_path / "g.svg")],
-                            capture_output=True, timeout=120, env={"PATH": str(env_path)})
+                            capture_output=True, timeout=120, env={**os.environ, "PATH": str(env_path)})
     assert result.returncode == 2
     assert result.stderr.decode().count("\n") == 1 and "'dot' program is not installed" in result.stderr.decode()

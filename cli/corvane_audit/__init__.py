@@ -29,13 +29,12 @@ from corvane_fleet import (
     EXIT_FILE_ERROR,
     EXIT_FINDINGS,
     FileProblem,
-    Progress,
     counts_phrase,
     describe_os_error,
     expand_inputs,
     plural,
     read_input,
-    run_batch,
+    run_with_progress,
     run_command,
     shorten,
     version,
@@ -524,16 +523,7 @@ def _run(parser, args, prog):
         print(f"{prog}: {problem}", file=sys.stderr)
         return EXIT_FILE_ERROR
 
-    status = 0
-    progress = Progress(len(tasks), enabled=not args.quiet)
-    progress.start()
-    for outcome in run_batch(audit_one, tasks, args.jobs):
-        progress.clear()
-        if outcome.problem is not None:
-            print(f"{prog}: {outcome.problem}", file=sys.stderr)
-            status = EXIT_FILE_ERROR
-            progress.advance()
-            continue
+    def handle(outcome):
         report = outcome.report
         if args.format == "json":
             output = json.dumps(report.to_dict(), ensure_ascii=False)
@@ -546,9 +536,7 @@ def _run(parser, args, prog):
                 write_graph(outcome.graph, args.graph)
             except FileProblem as problem:
                 print(f"{prog}: {problem}", file=sys.stderr)
-                status = EXIT_FILE_ERROR
-        if args.fail_on and report.reaches(args.fail_on) and status == 0:
-            status = EXIT_FINDINGS
-        progress.advance()
-    progress.finish()
-    return status
+                return EXIT_FILE_ERROR
+        return EXIT_FINDINGS if args.fail_on and report.reaches(args.fail_on) else 0
+
+    return run_with_progress(audit_one, tasks, args.jobs, args.quiet, prog, handle)

@@ -30,12 +30,11 @@ from corvane_fleet import (
     EXIT_FILE_ERROR,
     EXIT_FINDINGS,
     FileProblem,
-    Progress,
     describe_os_error,
     expand_inputs,
     read_input,
     report_lines,
-    run_batch,
+    run_with_progress,
     run_command,
     version,
 )
@@ -324,26 +323,17 @@ def _run(parser, args, prog):
         print(f"{prog}: {problem}", file=sys.stderr)
         return EXIT_FILE_ERROR
 
-    status = 0
-    progress = Progress(len(tasks), enabled=not args.quiet)
-    progress.start()
-    for outcome in run_batch(convert_one, tasks, args.jobs):
-        progress.clear()
-        if outcome.problem is not None:
-            print(f"{prog}: {outcome.problem}", file=sys.stderr)
-            status = EXIT_FILE_ERROR
-        else:
-            if outcome.output is not None:
-                # Written before the report: a reader that went away ends the run without a word.
-                try:
-                    write_output(outcome.output, None)
-                except FileProblem as problem:
-                    print(f"{prog}: {problem}", file=sys.stderr)
-                    status = EXIT_FILE_ERROR
-            if not args.quiet:
-                print("\n".join(outcome.report), file=sys.stderr)
-            if outcome.flagged and args.strict and status == 0:
-                status = EXIT_FINDINGS
-        progress.advance()
-    progress.finish()
-    return status
+    def handle(outcome):
+        status = 0
+        if outcome.output is not None:
+            # Written before the report: a reader that went away ends the run without a word.
+            try:
+                write_output(outcome.output, None)
+            except FileProblem as problem:
+                print(f"{prog}: {problem}", file=sys.stderr)
+                status = EXIT_FILE_ERROR
+        if not args.quiet:
+            print("\n".join(outcome.report), file=sys.stderr)
+        return max(status, EXIT_FINDINGS if outcome.flagged and args.strict else 0)
+
+    return run_with_progress(convert_one, tasks, args.jobs, args.quiet, prog, handle)

@@ -29,6 +29,7 @@ __all__ = [
     "read_input",
     "report_lines",
     "run_batch",
+    "run_with_progress",
     "run_command",
     "shorten",
     "version",
@@ -189,6 +190,10 @@ def _ignore_interrupts():
     signal.signal(signal.SIGINT, signal.SIG_IGN)
 
 
+# How long a batch waits for the next result before it looks for a Ctrl-C again.
+INTERRUPT_CHECK_SECONDS = 0.1
+
+
 def run_batch(work, items, jobs):
     """Yields `work(item)` for every item, in the order of `items`. With `jobs` above 1 and more
     than one item, the calls run in that many processes; `work` must then be a module-level
@@ -202,7 +207,16 @@ def run_batch(work, items, jobs):
     pool = multiprocessing.Pool(min(jobs, len(items)), initializer=_ignore_interrupts)
     try:
         # One item per task keeps the results flowing in order as soon as each is ready.
-        yield from pool.imap(work, items, chunksize=1)
+        results = pool.imap(work, items, chunksize=1)
+        while True:
+            # The wait is cut into short ones: the kernel may hand a Ctrl-C to one of the pool's
+            # threads, and then only a return to the interpreter's loop lets it raise here.
+            try:
+                yield results.next(timeout=INTERRUPT_CHECK_SECONDS)
+            except multiprocessing.TimeoutError:
+                continue
+            except StopIteration:
+                break
         pool.close()
     except BaseException:
         # An interrupt or an error in the parent: nothing the workers still do is wanted.
@@ -210,6 +224,26 @@ def run_batch(work, items, jobs):
         raise
     finally:
         pool.join()
+
+
+def run_with_progress(work, tasks, jobs, quiet, prog, handle):
+    """Runs `work` over `tasks` (see run_batch) under the progress bar and returns the exit status.
+    An outcome with a file problem (its `problem`) is one line on standard error and status 2; any
+    other goes to `handle(outcome)`, with the bar cleared, which returns the status it asks for
+    (0 for none). A file problem's 2 wins over findings' 1."""
+    status = 0
+    progress = Progress(len(tasks), enabled=not quiet)
+    progress.start()
+    for outcome in run_batch(work, tasks, jobs):
+        progress.clear()
+        if outcome.problem is not None:
+            print(f"{prog}: {outcome.problem}", file=sys.stderr)
+            status = EXIT_FILE_ERROR
+        else:
+            status = max(status, handle(outcome))
+        progress.advance()
+    progress.finish()
+    return status
 
 
 def plural(count, word, words=None):

@@ -129,7 +129,8 @@ demo: deps-build $(VENV_TARGET)/base
 wheel: deps-build $(VENV_NEWEST)/ready
 	@test -n "$(strip $(WHEEL_PYTHONS))" || { echo "make wheel: no CPython of $(WHEEL_VERSIONS) was found" >&2; exit 2; }
 	rm -rf build/dist-raw $(DIST)
-	$(VENV_NEWEST)/bin/python -m build --sdist --outdir $(DIST) .
+	@# Run from elsewhere: in the project's root, its build/ folder would shadow the build package.
+	cd / && $(CURDIR)/$(VENV_NEWEST)/bin/python -m build --sdist --outdir $(abspath $(DIST)) $(CURDIR)
 	@for python in $(WHEEL_PYTHONS); do \
 	  echo "$$python -m pip wheel --no-deps --wheel-dir build/dist-raw ."; \
 	  $$python -m pip wheel --no-deps --wheel-dir build/dist-raw . || exit 1; \

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <memory>
-#include <memory_resource>
 #include <utility>
 
 #include "core/model/from_parsed.hpp"
@@ -40,8 +38,7 @@ std::size_t first_block_size(std::string_view text) { return std::max<std::size_
 }  // namespace
 
 parse::ParseResult<LTM> read_config(std::string_view text) {
-  LTM ltm;
-  ltm.arena = std::make_unique<std::pmr::monotonic_buffer_resource>(first_block_size(text));
+  LTM ltm(Arena(first_block_size(text)));
   ConvertingSink sink(ltm);
   auto outcome = parse::parse_config(text, sink);
   if (!outcome.ok()) return outcome.failure();

@@ -6,6 +6,7 @@
 // arena (see LTM): hundreds of thousands of small allocations, and their freeing, become a few
 // large ones. A copy of any record allocates from the heap again, whatever its source used, so
 // records copied out of an LTM never refer to its arena.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
@@ -102,14 +103,32 @@ struct SnatPool {
 // lists in `arena`, which the LTM owns and frees after them. Copies allocate from the heap and
 // own no arena. A move keeps the arena with the records that use it; assignment replaces the whole
 // LTM, as the lists of the old one may hold records using the old arena.
+// The memory an LTM's records were read into. A copy of an LTM copies its records onto the heap,
+// so it starts without an arena of its own.
+class Arena {
+ public:
+  Arena() = default;
+  explicit Arena(std::size_t first_block) : resource_(std::make_unique<std::pmr::monotonic_buffer_resource>(first_block)) {}
+  Arena(const Arena&) noexcept {}
+  Arena(Arena&&) noexcept = default;
+  Arena& operator=(const Arena&) = delete;
+  Arena& operator=(Arena&&) = delete;
+  ~Arena() = default;
+
+  std::pmr::memory_resource* get() const noexcept { return resource_.get(); }
+
+ private:
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> resource_;
+};
+
 struct LTM {
   LTM() = default;
+  // Empty lists whose records are to be read into `arena`.
+  explicit LTM(Arena arena) noexcept : arena(std::move(arena)) {}
   LTM(List<Partition> partitions, List<Virtual> virtual_servers, List<Pool> pools, List<SnatPool> snat_pools)
       : partitions(std::move(partitions)), virtual_servers(std::move(virtual_servers)), pools(std::move(pools)),
         snat_pools(std::move(snat_pools)) {}
-  LTM(const LTM& other)
-      : partitions(other.partitions), virtual_servers(other.virtual_servers), pools(other.pools),
-        snat_pools(other.snat_pools) {}
+  LTM(const LTM&) = default;
   LTM(LTM&&) noexcept = default;
   LTM& operator=(const LTM& other) { return *this = LTM(other); }
   LTM& operator=(LTM&& other) noexcept {
@@ -122,7 +141,7 @@ struct LTM {
   ~LTM() = default;
 
   // Declared first so that it is destroyed last, after every record that allocates from it.
-  std::unique_ptr<std::pmr::memory_resource> arena;
+  Arena arena;
   List<Partition> partitions;
   List<Virtual> virtual_servers;
   List<Pool> pools;

@@ -109,6 +109,21 @@ bool is_ascii(std::string_view text) noexcept {
 
 // The pattern's classes on ASCII: White_Space is tab to carriage return and space; \p{Nd} is 0-9.
 bool is_ascii_white_space(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// What one pass over a text tells: whether it is ASCII, and whether it holds white space.
+struct AsciiLook {
+  bool ascii = true;
+  bool white_space = false;
+};
+
+AsciiLook look_at(std::string_view text) noexcept {
+  AsciiLook look;
+  for (const char c : text) {
+    look.ascii = look.ascii && static_cast<unsigned char>(c) < 0x80;
+    look.white_space = look.white_space || is_ascii_white_space(c);
+  }
+  return look;
+}
 bool is_ascii_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 bool is_ascii_path_char(char c) noexcept {
   return !is_ascii_white_space(c) && c != '/' && c != '\\' && c != ':' && c != '%';
@@ -156,10 +171,8 @@ std::optional<PathGroups> read_name_onwards(std::string_view text, std::size_t a
   return groups;
 }
 
-// The path pattern read by hand on ASCII text, giving the engine's groups.
+// The path pattern read by hand on ASCII text without white space, giving the engine's groups.
 std::optional<PathGroups> match_ascii_path(std::string_view text) noexcept {
-  // No part of the pattern takes white space.
-  if (std::any_of(text.begin(), text.end(), is_ascii_white_space)) return std::nullopt;
   // The partition ("/"?, path characters, "/") is tried first; its run must end at a "/".
   const std::size_t start = !text.empty() && text.front() == '/' ? 1 : 0;
   const std::size_t partition_end = run_end(text, start, is_ascii_path_char);
@@ -174,8 +187,11 @@ std::optional<PathGroups> match_ascii_path(std::string_view text) noexcept {
 }  // namespace
 
 std::optional<PathGroups> match_path(std::string_view text) {
-  if (is_ascii(text)) return match_ascii_path(text);
-  return match_path_with_engine(text);
+  const AsciiLook look = look_at(text);
+  if (!look.ascii) return match_path_with_engine(text);
+  // No part of the pattern takes white space.
+  if (look.white_space) return std::nullopt;
+  return match_ascii_path(text);
 }
 
 std::optional<PathGroups> match_path_with_engine(std::string_view text) {

@@ -81,7 +81,7 @@ TEST(ReadConfig, CopiesAndAssignmentsOutliveTheArenaTheyCameFrom) {
     ASSERT_TRUE(read.ok());
     pool = read.value().pools.at(0);
     copy = read.value();
-    EXPECT_EQ(copy.arena, nullptr);
+    EXPECT_EQ(copy.arena.get(), nullptr);
     assigned = std::move(read.value());
   }
   EXPECT_EQ(serial::to_json(copy), expected);

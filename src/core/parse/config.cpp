@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/parse/combinators.hpp"
+#include "core/parse/line_skipper.hpp"
 #include "core/parse/parse_context.hpp"
 #include "core/parse/pieces.hpp"
 #include "core/parse/primitives.hpp"
@@ -127,28 +128,23 @@ ParseResult<Unit> item(std::string_view input, ParseContext& context, StanzaSink
   return discard(space_any(input));
 }
 
-// The rest after the lines, from `input` on, that item reads only with its last alternative: a line
-// that opens no stanza, no word block and no bracketed list is skipped to its end. That is item's
-// outcome on each such line, taken here without building one; the first other line is left for item.
-std::string_view skip_plain_lines(std::string_view input) noexcept {
-  for (;;) {
-    const std::string_view at = space_any(input).rest();
-    if (at.empty() || at.front() == '{' || opens_word_block(at)) return input;
-    for (const KeptKind& kind : kept_kinds) {
-      if (kind.may_answer(at)) return input;
-    }
-    input = rest_of_line_text(at).rest();
+// Whether item tries a kept stanza at `at`, a line after its white space.
+bool opens_kept_stanza(std::string_view at) noexcept {
+  for (const KeptKind& kind : kept_kinds) {
+    if (kind.may_answer(at)) return true;
   }
+  return false;
 }
 
 ParseResult<Unit> parse_document(std::string_view text, StanzaSink& sink, Reading reading) {
   ParseContext context(text, reading);
   PartitionWatch watch(sink);
+  LineSkipper skipper(opens_kept_stanza);
   std::string_view rest = space_any(text).rest();
   // The document's repetition: like repeat0, but Incomplete (the end of the text, as the SNAT pool
   // keyword reports it) ends it too.
   for (;;) {
-    if (!context.literal()) rest = skip_plain_lines(rest);
+    if (!context.literal()) rest = skipper.next_item(rest);
     auto next = context.literal() ? literal_item(rest, context, watch) : item(rest, context, watch);
     if (!next.ok()) {
       if (next.failure().variant == ParseFailure::Variant::Failure) return next.failure();

@@ -3,8 +3,13 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace corvane::path {
 
@@ -108,7 +113,7 @@ bool is_ascii(std::string_view text) noexcept {
 }
 
 // The pattern's classes on ASCII: White_Space is tab to carriage return and space; \p{Nd} is 0-9.
-bool is_ascii_white_space(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool is_ascii_white_space(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // What one pass over a text tells: whether it is ASCII, and whether it holds white space.
 struct AsciiLook {
@@ -116,18 +121,42 @@ struct AsciiLook {
   bool white_space = false;
 };
 
+// Every name of a configuration passes here: sixteen bytes at a time, and without a branch on each
+// byte below that.
 AsciiLook look_at(std::string_view text) noexcept {
-  AsciiLook look;
-  for (const char c : text) {
-    look.ascii = look.ascii && static_cast<unsigned char>(c) < 0x80;
-    look.white_space = look.white_space || is_ascii_white_space(c);
+  unsigned high_bits = 0;
+  bool white_space = false;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  __m128i high = _mm_setzero_si128();
+  __m128i white = _mm_setzero_si128();
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    high = _mm_or_si128(high, bytes);
+    // Tab to carriage return are the bytes whose distance above tab is at most 4.
+    const __m128i above_tab = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
+    const __m128i control_space = _mm_cmpeq_epi8(_mm_min_epu8(above_tab, _mm_set1_epi8(4)), above_tab);
+    white = _mm_or_si128(white, _mm_or_si128(control_space, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
   }
-  return look;
+  high_bits = static_cast<unsigned>(_mm_movemask_epi8(high));
+  white_space = _mm_movemask_epi8(white) != 0;
+#endif
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    high_bits |= c & 0x80u;
+    white_space |= c == ' ' || static_cast<unsigned char>(c - '\t') <= 4;
+  }
+  return {high_bits == 0, white_space};
 }
+
 bool is_ascii_digit(char c) noexcept { return c >= '0' && c <= '9'; }
-bool is_ascii_path_char(char c) noexcept {
-  return !is_ascii_white_space(c) && c != '/' && c != '\\' && c != ':' && c != '%';
-}
+constexpr std::array<bool, 256> ascii_path_chars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = !is_ascii_white_space(static_cast<char>(c));
+  for (const char c : std::string_view("/\\:%")) table[static_cast<unsigned char>(c)] = false;
+  return table;
+}();
+bool is_ascii_path_char(char c) noexcept { return ascii_path_chars[static_cast<unsigned char>(c)]; }
 
 template <class InClass>
 std::size_t run_end(std::string_view text, std::size_t at, InClass in_class) noexcept {

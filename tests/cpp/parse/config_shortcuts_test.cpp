@@ -61,8 +61,41 @@ TEST(ConfigShortcuts, HandWrittenTextsReadAsTheGrammarSays) {
   for (std::string_view text : texts) expect_same_as_literal_reading(text);
 }
 
-TEST(ConfigShortcuts, RandomTextsReadAsTheGrammarSays) {
-  // Pieces that open, close and interrupt stanzas, blocks and lines in every order.
+TEST(ConfigShortcuts, ShapesAfterPlainLinesReadAsTheGrammarSaysAtEveryOffset) {
+  // Plain lines are skipped sixty-four bytes at a time; each shape is met at every offset of such
+  // a block, after lines of every length.
+  const std::string_view shapes[] = {
+      "word\n{\n a\n}\nltm pool p { }\n",
+      "word\n\n  \t {\n a\n}\n",
+      "word  {\n a\n b c\t}\nltm pool p { }\n",
+      "word {\n a\n b}\nltm pool p { }\n",
+      "word {\n a\n b }\n}\n",
+      "word {}\n{ x }\n",
+      "two words {\n a\n}\nltm pool p { }\n",
+      "  ltm pool p {\n members {\n m:80 { }\n }\n}\n",
+      "\tauth partition P { }\n",
+      "ltm profile x /Common/y {\n    limits {\n        a 1\n    }\n}\nltm pool p { }\n",
+      "x{ {\n}\n",
+      "ltm snat",
+      "l",
+      "word",
+      "word {\n never closed\n",
+  };
+  for (std::string_view shape : shapes) {
+    for (int pad = 0; pad < 80; ++pad) {
+      std::string text = "a b\r\n";
+      text.append(static_cast<std::size_t>(pad), pad % 3 == 0 ? '\t' : ' ');
+      text += "line\n";
+      text += shape;
+      expect_same_as_literal_reading(text);
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+// Random texts of up to `max_pieces` pieces that open, close and interrupt stanzas, blocks and
+// lines in every order.
+void expect_random_texts_read_as_literally(int rounds, int max_pieces, unsigned seed) {
   const std::string_view pieces[] = {
       "ltm virtual ", "ltm pool ", "ltm snatpool ", "auth partition ", "ltm", "ltm snat", "auth p",
       "v", "/Common/x", "members", "metadata", "destination /Common/1.1.1.1:80", "pool p",
@@ -70,17 +103,25 @@ TEST(ConfigShortcuts, RandomTextsReadAsTheGrammarSays) {
       "{ }", " ", "  ", "\t", "\n", "\n", "\r\n", "\n    ", "x y", "# c", "metadata {\n",
       "ltm pool p { }\n", "ltm virtual v {\n pool p\n}\n", "ltm snatpool s { members { a } }\n",
       "persist {\n", "a { b { } }", "{ {", "} }", "fqdn {", "x{y{", "rules",
+      // Runs that cross the sixty-four-byte blocks plain lines are skipped by, and the first
+      // letters of the stanza keywords.
+      "                                        ", "\n\n\n\n\n\n\n\n", "l", "a", "lt", "au", "w {\n",
+      "ltm profile http /Common/h {\n    defaults-from /Common/http\n    limits {\n        count 64\n    }\n}\n",
   };
-  std::mt19937 random(20261213);
+  std::mt19937 random(seed);
   std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
-  std::uniform_int_distribution<int> length(0, 40);
-  for (int round = 0; round < 20000; ++round) {
+  std::uniform_int_distribution<int> length(0, max_pieces);
+  for (int round = 0; round < rounds; ++round) {
     std::string text;
     for (int i = length(random); i > 0; --i) text += pieces[piece(random)];
     expect_same_as_literal_reading(text);
     if (::testing::Test::HasFailure()) break;
   }
 }
+
+TEST(ConfigShortcuts, RandomTextsReadAsTheGrammarSays) { expect_random_texts_read_as_literally(20000, 40, 20261213); }
+
+TEST(ConfigShortcuts, LongRandomTextsReadAsTheGrammarSays) { expect_random_texts_read_as_literally(3000, 300, 1213); }
 
 }  // namespace
 }  // namespace corvane::parse

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -49,6 +51,35 @@ BlockMasks classify(const char* at) noexcept {
   }
   return masks;
 }
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] std::uint64_t bits_of(__m256i found, int half) noexcept {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(found))) << (32 * half);
+}
+
+// classify, thirty-two bytes at a time, for processors with AVX2 (written out: a lambda would not
+// be compiled for them).
+[[gnu::target("avx2")]] BlockMasks classify_avx2(const char* at) noexcept {
+  BlockMasks masks{};
+  for (int half = 0; half < 2; ++half) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * half));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * half + 1));
+    const __m256i line_end = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')),
+                                             _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')));
+    const __m256i blank = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')),
+                                          _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\t')));
+    masks.line_end |= bits_of(line_end, half);
+    masks.white |= bits_of(_mm256_or_si256(line_end, blank), half);
+    masks.opening_brace |= bits_of(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('{')), half);
+    const __m256i l_t = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('l')),
+                                         _mm256_cmpeq_epi8(next, _mm256_set1_epi8('t')));
+    const __m256i a_u = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('a')),
+                                         _mm256_cmpeq_epi8(next, _mm256_set1_epi8('u')));
+    masks.stanza_letter |= bits_of(_mm256_or_si256(l_t, a_u), half);
+  }
+  return masks;
+}
+#endif
 #else
 BlockMasks classify(const char* at) noexcept {
   BlockMasks masks{};
@@ -64,13 +95,25 @@ BlockMasks classify(const char* at) noexcept {
 }
 #endif
 
+using Classifier = BlockMasks (*)(const char* at) noexcept;
+
+// The widest classify the processor runs, chosen on first use.
+Classifier block_classifier() noexcept {
+#if defined(__x86_64__)
+  static const Classifier chosen = __builtin_cpu_supports("avx2") ? classify_avx2 : classify;
+  return chosen;
+#else
+  return classify;
+#endif
+}
+
 // The last block, fewer than sixty-five bytes, padded with spaces (which begin no line). Every
 // "l" and "a" counts: near the end a beginning of a keyword may be enough for a stanza to answer.
 BlockMasks classify_last(const char* at, std::size_t size) noexcept {
   char padded[block_size + 16];
   std::memset(padded, ' ', sizeof padded);
   std::memcpy(padded, at, size);
-  BlockMasks masks = classify(padded);
+  BlockMasks masks = block_classifier()(padded);
   for (std::size_t i = 0; i < size; ++i) {
     if (padded[i] == 'l' || padded[i] == 'a') masks.stanza_letter |= std::uint64_t{1} << i;
   }
@@ -156,9 +199,8 @@ const char* LineSkipper::word_block_end(std::string_view opening) noexcept {
 
 std::string_view LineSkipper::next_item(std::string_view input) noexcept {
   const char* const end = input.data() + input.size();
+  const Classifier classify_block = block_classifier();
   for (;;) {
-    const std::string_view first = space_any(input).rest();
-    if (first.empty()) return input;
     const char* stop = nullptr;    // the line start the item must read
     const char* resume = nullptr;  // or the rest after a word block skipped here
     // Whether the line at `line` is one the item would skip to its end; else it stops the
@@ -178,54 +220,57 @@ std::string_view LineSkipper::next_item(std::string_view input) noexcept {
       return false;
     };
 
-    const char* last_line = first.data();
-    if (passes(last_line, unknown)) {
-      // Line starts are the non-white bytes reached from a line end over spaces and tabs: each
-      // run of those after a line end is added to itself, and its carry lands on the byte after
-      // it. A run that reaches the block's end carries into the next block.
-      std::uint64_t carry = 0;
-      for (const char* block = last_line + 1; block < end && stop == nullptr && resume == nullptr; block += block_size) {
-        const auto left = static_cast<std::size_t>(end - block);
-        const BlockMasks masks = left > block_size ? classify(block) : classify_last(block, left);
-        const std::uint64_t blanks = masks.white & ~masks.line_end;
-        const std::uint64_t after_line_end = (masks.line_end << 1) | carry;
-        std::uint64_t carried = 0;
-        const bool overflow = __builtin_add_overflow(after_line_end & blanks, blanks, &carried);
-        const std::uint64_t line_starts = ((carried | after_line_end) & ~blanks) & ~masks.white;
-        carry = (masks.line_end >> 63) | static_cast<std::uint64_t>(overflow);
+    // Line starts are the non-white bytes reached from a line end over spaces and tabs: each run
+    // of those after a line end is added to itself, and its carry lands on the byte after it. A
+    // run that reaches a block's end carries into the next block. The item reads its first line
+    // from `input` on, so `input` counts as coming after a line end.
+    const char* first_line = nullptr;
+    const char* last_line = nullptr;  // the last line start of the blocks before
+    std::uint64_t carry = 1;
+    for (const char* block = input.data(); block < end && stop == nullptr && resume == nullptr; block += block_size) {
+      const auto left = static_cast<std::size_t>(end - block);
+      const BlockMasks masks = left > block_size ? classify_block(block) : classify_last(block, left);
+      const std::uint64_t blanks = masks.white & ~masks.line_end;
+      const std::uint64_t after_line_end = (masks.line_end << 1) | carry;
+      std::uint64_t carried = 0;
+      const bool overflow = __builtin_add_overflow(after_line_end & blanks, blanks, &carried);
+      const std::uint64_t line_starts = ((carried | after_line_end) & ~blanks) & ~masks.white;
+      carry = (masks.line_end >> 63) | static_cast<std::uint64_t>(overflow);
+      if (first_line == nullptr && line_starts != 0) first_line = block + std::countr_zero(line_starts);
 
-        // The lines to look at: those that begin with "{" or may begin a kept stanza, and those
-        // whose first word this "{" may follow after white space (`may_open_block`): the line
-        // holding it, or the line before when the brace begins a line. A line begun in an
-        // earlier block is looked at whenever a brace may concern it.
-        std::uint64_t look_at = line_starts & (masks.opening_brace | masks.stanza_letter);
-        std::uint64_t may_open_block = 0;
-        std::array<const char*, block_size> opening_of;  // set for the bits of may_open_block
-        bool look_at_last_line = false;
-        for (std::uint64_t braces = masks.opening_brace; braces != 0; braces &= braces - 1) {
-          const int brace = std::countr_zero(braces);
-          std::uint64_t before = line_starts & bits_up_to(brace);
-          if (before != 0 && highest_bit(before) == brace) before &= ~(std::uint64_t{1} << brace);
-          if (before == 0) {
-            look_at_last_line = true;
-          } else if (const int start = highest_bit(before); one_word_then_white(masks.white, start, brace)) {
-            may_open_block |= std::uint64_t{1} << start;
-            opening_of[start] = block + brace;
-          }
+      // The lines to look at: those that begin with "{" or may begin a kept stanza, and those
+      // whose first word this "{" may follow after white space (`may_open_block`): the line
+      // holding it, or the line before when the brace begins a line. A line begun in an earlier
+      // block is looked at whenever a brace may concern it.
+      std::uint64_t look_at = line_starts & (masks.opening_brace | masks.stanza_letter);
+      std::uint64_t may_open_block = 0;
+      std::array<const char*, block_size> opening_of;  // set for the bits of may_open_block
+      bool look_at_last_line = false;
+      for (std::uint64_t braces = masks.opening_brace; braces != 0; braces &= braces - 1) {
+        const int brace = std::countr_zero(braces);
+        std::uint64_t before = line_starts & bits_up_to(brace);
+        if (before != 0 && highest_bit(before) == brace) before &= ~(std::uint64_t{1} << brace);
+        if (before == 0) {
+          look_at_last_line = true;
+        } else if (const int start = highest_bit(before); one_word_then_white(masks.white, start, brace)) {
+          may_open_block |= std::uint64_t{1} << start;
+          opening_of[start] = block + brace;
         }
-        if (look_at_last_line && !passes(last_line, unknown)) break;
-        for (look_at |= may_open_block; look_at != 0; look_at &= look_at - 1) {
-          const int line = std::countr_zero(look_at);
-          if (!passes(block + line, ((may_open_block >> line) & 1) != 0 ? opening_of[line] : nullptr)) break;
-        }
-        if (line_starts != 0) last_line = block + highest_bit(line_starts);
       }
+      // Without a line before, the brace begins the first line, which is looked at below.
+      if (look_at_last_line && last_line != nullptr && !passes(last_line, unknown)) break;
+      for (look_at |= may_open_block; look_at != 0; look_at &= look_at - 1) {
+        const int line = std::countr_zero(look_at);
+        if (!passes(block + line, ((may_open_block >> line) & 1) != 0 ? opening_of[line] : nullptr)) break;
+      }
+      if (line_starts != 0) last_line = block + highest_bit(line_starts);
     }
     if (resume != nullptr) {
+      // A word block was skipped: the document reads on from its end as from a new input.
       input = {resume, static_cast<std::size_t>(end - resume)};
       continue;
     }
-    if (stop == first.data()) return input;
+    if (stop == first_line || first_line == nullptr) return input;
     if (stop != nullptr) return rest_before_line(stop, end);
     return rest_after_line(last_line, end);
   }

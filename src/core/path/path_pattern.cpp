@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -164,6 +165,24 @@ std::size_t run_end(std::string_view text, std::size_t at, InClass in_class) noe
   return at;
 }
 
+// run_end of path characters in a text known to be ASCII without white space: up to the first
+// "/", "\\", ":" or "%", sixteen bytes at a time (a byte loop's exit was mispredicted on every
+// name).
+std::size_t path_run_end(std::string_view text, std::size_t at) noexcept {
+#if defined(__SSE2__)
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('%'))));
+    if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(stops)); found != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(found));
+    }
+  }
+#endif
+  return run_end(text, at, is_ascii_path_char);
+}
+
 // The port or service after the name and route domain, from `at` to the end of a text without
 // white space. The engine tries ":" taken first, then a port, then a service; the only text
 // where taking the ":" leaves nothing to match is a lone ":", which becomes the service.
@@ -185,7 +204,7 @@ void read_port_or_service(std::string_view text, std::size_t at, PathGroups& gro
 std::optional<PathGroups> read_name_onwards(std::string_view text, std::size_t at,
                                             std::optional<std::string_view> partition) noexcept {
   if (at < text.size() && text[at] == '/') ++at;
-  const std::size_t name_end = run_end(text, at, is_ascii_path_char);
+  const std::size_t name_end = path_run_end(text, at);
   if (name_end == at) return std::nullopt;
   PathGroups groups{partition, text.substr(at, name_end - at), std::nullopt, std::nullopt, std::nullopt};
   std::size_t rest = name_end;
@@ -204,7 +223,7 @@ std::optional<PathGroups> read_name_onwards(std::string_view text, std::size_t a
 std::optional<PathGroups> match_ascii_path(std::string_view text) noexcept {
   // The partition ("/"?, path characters, "/") is tried first; its run must end at a "/".
   const std::size_t start = !text.empty() && text.front() == '/' ? 1 : 0;
-  const std::size_t partition_end = run_end(text, start, is_ascii_path_char);
+  const std::size_t partition_end = path_run_end(text, start);
   if (partition_end > start && partition_end < text.size() && text[partition_end] == '/') {
     if (auto groups = read_name_onwards(text, partition_end + 1, text.substr(start, partition_end - start))) {
       return groups;

@@ -182,14 +182,15 @@ ParseResult<Unit> skip_opened_block(std::string_view input, std::span<const std:
   return block;
 }
 
+// Written out rather than as a Sequence: every property line of every kept stanza is tried with it,
+// and each failing step gives the failure that step's primitive gives.
 ParseResult<std::string_view> key_value_line(std::string_view input, std::string_view key) noexcept {
-  Sequence s{input};
-  s(space_any);
-  s(literal, key);
-  s(token_of, blanks);
-  auto value = s(rest_of_line_text);
-  if (!s.ok()) return s.failure();
-  return {s.rest(), *value};
+  const std::string_view at_key = space_any(input).rest();
+  if (!at_key.starts_with(key)) return error_at(at_key, ParseErrorKind::Tag);
+  const std::string_view after_key = at_key.substr(key.size());
+  const std::size_t blank_bytes = detail::span_of(after_key, blanks, true);
+  if (blank_bytes == 0) return error_at(after_key, ParseErrorKind::IsA);
+  return rest_of_line_text(after_key.substr(blank_bytes));
 }
 
 ParseResult<std::string_view> skipped_line(std::string_view input) noexcept {

@@ -93,6 +93,38 @@ TEST(ConfigShortcuts, ShapesAfterPlainLinesReadAsTheGrammarSaysAtEveryOffset) {
   }
 }
 
+TEST(ConfigShortcuts, RandomPoolMembersReadAsTheGrammarSays) {
+  // Members are read in one pass when they have the usual shape; these lines give them every
+  // shape near it.
+  const std::string_view lines[] = {
+      "address 10.0.0.1", "address\t10.0.0.2  ", "address", "address ", "addresses 1", "priority-group 3",
+      "priority-group x", "priority-group 70000", "session user-disabled", "state down", "state",
+      "monitor /Common/m", "ratio 4", "ratio +5", "ratio", "connection-limit 0", "weight-hint 1",
+      "metadata {\n    a {\n        value b\n    }\n}", "fqdn {\n    autopopulate enabled\n}",
+      "fqdn\n{ name x }", "word\n{ }", "word  \n  {\n}", "x {y}", "address 1 }", "}{", "}\n{ }", "",
+      "lonely", "a b c", "  ",
+  };
+  const std::string_view names[] = {"/Common/10.0.0.1:80", "m:80", "m", "/P/2001:db8::1.443", "}", "a{b"};
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::size_t> line(0, std::size(lines) - 1);
+  std::uniform_int_distribution<std::size_t> name(0, std::size(names) - 1);
+  std::uniform_int_distribution<int> count(0, 6);
+  for (int round = 0; round < 5000; ++round) {
+    std::string text = "ltm pool /Common/p {\n    members {\n";
+    for (int member = count(random); member > 0; --member) {
+      text += std::string("        ") + std::string(names[name(random)]) + (count(random) == 0 ? "{" : " {") + "\n";
+      for (int property = count(random); property > 0; --property) {
+        text += std::string(count(random) == 0 ? "\t" : "            ") + std::string(lines[line(random)]) +
+                (count(random) == 0 ? "\r\n" : "\n");
+      }
+      text += count(random) == 0 ? "        } " : "        }\n";
+    }
+    text += "    }\n    monitor /Common/http\n}\nltm pool q { }\n";
+    expect_same_as_literal_reading(text);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
 // Random texts of up to `max_pieces` pieces that open, close and interrupt stanzas, blocks and
 // lines in every order.
 void expect_random_texts_read_as_literally(int rounds, int max_pieces, unsigned seed) {

@@ -125,6 +125,32 @@ TEST(ConfigShortcuts, RandomPoolMembersReadAsTheGrammarSays) {
   }
 }
 
+TEST(ConfigShortcuts, RandomVirtualServerPropertiesReadAsTheGrammarSays) {
+  // Lines without braces are read by the rows alone; these give every shape near them.
+  const std::string_view lines[] = {
+      "destination /Common/10.0.0.1:80", "destination", "pool /Common/p", "pool", "pools x", "ip-protocol tcp",
+      "mask 255.255.255.255", "description \"a b\"", "disabled", "disabled-by-x", "vlans-enabled", "vlans",
+      "vlans {\n    v1\n}", "vlans\n{ v2 }", "profiles {\n    /Common/tcp { }\n    http {\n        context clientside\n    }\n}",
+      "profiles", "profiles\n{\n}", "rules { /Common/r }", "policies {\n    p1 {\n        a b\n    }\n}",
+      "source-address-translation {\n    pool /Common/s\n    type snat\n}", "source-address-translation",
+      "persist {\n    /Common/c {\n        default yes\n    }\n}", "metadata\n{\n x\n}", "word {y}", "x {",
+      "translate-port enabled", "creation-time 2020-01-01:00:00:00", "}{", "}\n{ }", "lonely", "a b c", "",
+  };
+  std::mt19937 random(11);
+  std::uniform_int_distribution<std::size_t> line(0, std::size(lines) - 1);
+  std::uniform_int_distribution<int> count(0, 8);
+  for (int round = 0; round < 5000; ++round) {
+    std::string text = "ltm virtual /Common/v {\n";
+    for (int property = count(random); property > 0; --property) {
+      text += std::string(count(random) == 0 ? "\t" : "    ") + std::string(lines[line(random)]) +
+              (count(random) == 0 ? "\r\n" : "\n");
+    }
+    text += count(random) == 0 ? "} ltm pool q { }\n" : "}\nltm pool q { }\n";
+    expect_same_as_literal_reading(text);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
 // Random texts of up to `max_pieces` pieces that open, close and interrupt stanzas, blocks and
 // lines in every order.
 void expect_random_texts_read_as_literally(int rounds, int max_pieces, unsigned seed) {

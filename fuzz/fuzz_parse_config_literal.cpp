@@ -1,6 +1,7 @@
-// The document parser's shortcuts (keywords looked at first, plain lines skipped in one loop,
-// property rows chosen by first byte, memos, the brace index) give exactly the outcome of the
-// grammar read literally: the same records with every field, and the same rest.
+// The document parser's shortcuts (keywords looked at first, plain lines and word blocks skipped
+// from bit masks, members read line by line, property rows chosen by first byte, memos, the brace
+// index) give exactly the outcome of the grammar read literally: the same records with every
+// field, and the same rest.
 #include "checks.hpp"
 #include "core/parse/config.hpp"
 #include "records_json.hpp"

@@ -129,18 +129,22 @@ AsciiLook look_at(std::string_view text) noexcept {
   bool white_space = false;
   std::size_t i = 0;
 #if defined(__SSE2__)
-  __m128i high = _mm_setzero_si128();
-  __m128i white = _mm_setzero_si128();
-  for (; i + 16 <= text.size(); i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    high = _mm_or_si128(high, bytes);
-    // Tab to carriage return are the bytes whose distance above tab is at most 4.
-    const __m128i above_tab = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
-    const __m128i control_space = _mm_cmpeq_epi8(_mm_min_epu8(above_tab, _mm_set1_epi8(4)), above_tab);
-    white = _mm_or_si128(white, _mm_or_si128(control_space, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+  if (text.size() >= 16) {
+    __m128i high = _mm_setzero_si128();
+    __m128i white = _mm_setzero_si128();
+    const auto look = [&](std::size_t at) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      high = _mm_or_si128(high, bytes);
+      // Tab to carriage return are the bytes whose distance above tab is at most 4.
+      const __m128i above_tab = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
+      const __m128i control_space = _mm_cmpeq_epi8(_mm_min_epu8(above_tab, _mm_set1_epi8(4)), above_tab);
+      white = _mm_or_si128(white, _mm_or_si128(control_space, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+    };
+    for (; i + 16 <= text.size(); i += 16) look(i);
+    // The last sixteen bytes, again in part, rather than one byte at a time.
+    if (i < text.size()) look(text.size() - 16);
+    return {_mm_movemask_epi8(high) == 0, _mm_movemask_epi8(white) != 0};
   }
-  high_bits = static_cast<unsigned>(_mm_movemask_epi8(high));
-  white_space = _mm_movemask_epi8(white) != 0;
 #endif
   for (; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -170,14 +174,21 @@ std::size_t run_end(std::string_view text, std::size_t at, InClass in_class) noe
 // name).
 std::size_t path_run_end(std::string_view text, std::size_t at) noexcept {
 #if defined(__SSE2__)
-  for (; at + 16 <= text.size(); at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+  const auto stops_among_16 = [&text](std::size_t from) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
     const __m128i stops = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('%'))));
-    if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(stops)); found != 0) {
-      return at + static_cast<std::size_t>(std::countr_zero(found));
-    }
+    return static_cast<unsigned>(_mm_movemask_epi8(stops));
+  };
+  for (; at + 16 <= text.size(); at += 16) {
+    if (const unsigned found = stops_among_16(at); found != 0) return at + static_cast<std::size_t>(std::countr_zero(found));
+  }
+  if (at < text.size() && text.size() >= 16) {
+    // The last sixteen bytes, of which only those from `at` on belong to the run.
+    const std::size_t last = text.size() - 16;
+    const unsigned found = stops_among_16(last) & (~0u << (at - last));
+    return found != 0 ? last + static_cast<std::size_t>(std::countr_zero(found)) : text.size();
   }
 #endif
   return run_end(text, at, is_ascii_path_char);

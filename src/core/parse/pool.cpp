@@ -119,10 +119,12 @@ std::optional<ParseResult<MemberDraft>> usual_member(std::string_view input, Par
     if (memo != nullptr && memo->find(rest.data())) return std::nullopt;
     const std::string_view at = space_any(rest).rest();
     if (at.empty()) return std::nullopt;
-    // Where a block would open after the line's first word.
-    const std::string_view after_word = space_any(at.substr(detail::span_of(at, white_space, false))).rest();
-    const bool block_may_follow = !after_word.empty() && after_word.front() == '{';
-    if (at.front() == '}' && !block_may_follow) {
+    // Whether a block would open after the line's first word.
+    const auto block_may_follow = [&at] {
+      const std::string_view after_word = space_any(at.substr(detail::span_of(at, white_space, false))).rest();
+      return !after_word.empty() && after_word.front() == '{';
+    };
+    if (at.front() == '}' && !block_may_follow()) {
       // The repetition ends here: no row takes "}", and neither skipped alternative.
       if (first) return std::nullopt;
       draft.record.name = text::trim(at_name.substr(0, name_size));
@@ -171,7 +173,7 @@ std::optional<ParseResult<MemberDraft>> usual_member(std::string_view input, Par
     // Any other line is skipped whole, unless a block (an fqdn row among them) opens after its
     // first word, on a later line.
     if (row) continue;
-    if (block_may_follow) {
+    if (block_may_follow()) {
       const auto property = read_member_property(at, draft, context);
       if (!property.ok() || property.rest().size() == at.size()) return std::nullopt;
       rest = property.rest();

@@ -8,16 +8,22 @@ to them by name; only the stanzas left over are read again, one at a time, by th
 single-stanza constructor, whose error text is the reason. Nothing of the grammar is decided here,
 so the answer is the module's own; the work is a few searches of the text plus one small parse
 per stanza not kept.
+
+The searches take about as long as `corvane.LTM` takes to read the text, and the reader lets
+other threads run while it works: `read_and_scan` does both at once on a long text.
 """
 import bisect
 import re
+import threading
 from collections import Counter, defaultdict, deque
 from dataclasses import dataclass, field
+from itertools import accumulate, chain, repeat
 from typing import Optional
 
 import corvane
 
-__all__ = ["KINDS", "Kind", "Reading", "Stanza", "find_stanzas", "match_stanzas", "pool_path", "read_stanzas"]
+__all__ = ["KINDS", "Kind", "Reading", "Scan", "Stanza", "find_stanzas", "match_stanzas", "pool_path",
+           "read_and_scan", "read_stanzas", "scan"]
 
 # Characters a stanza's header name is trimmed of (those with the Unicode White_Space property).
 UNICODE_WHITE_SPACE = (
@@ -91,11 +97,19 @@ def _at_line_start(text, offset):
     return start == 0 or text[start - 1] in "\r\n"
 
 
-def find_stanzas(text):
-    """The stanzas of the four kinds that begin a line: kind -> (offsets, header names), each in
-    text order."""
+class _Stopped(Exception):
+    """The scan was told to stop: its result is no longer wanted."""
+
+
+def _never():
+    return False
+
+
+def _find(text, stopped=_never):
     found = {kind: ([], []) for kind in KINDS}
     for match in _LTM_HEADER.finditer(text):
+        if stopped():
+            raise _Stopped
         offset = match.start()
         if offset and text[offset - 1] not in "\r\n" and not _at_line_start(text, offset):
             continue
@@ -115,18 +129,122 @@ def find_stanzas(text):
     return found
 
 
+def find_stanzas(text):
+    """The stanzas of the four kinds that begin a line: kind -> (offsets, header names), each in
+    text order."""
+    return _find(text)
+
+
+# Line numbers are counted in runs of this many stanzas, so that a scan told to stop does so soon
+# even on a very long text.
+_LINES_PER_RUN = 4096
+
+
+def _lines_of_sorted(text, offsets, stopped=_never):
+    """The 1-based line number of each of `offsets` (ascending, no repeats): the line ends before
+    each are counted once, a run of text at a time."""
+    lone_carriage_returns = "\r" in text
+    count = text.count
+    lines, line, counted = [], 1, 0
+    for start in range(0, len(offsets), _LINES_PER_RUN):
+        if stopped():
+            raise _Stopped
+        ends = offsets[start:start + _LINES_PER_RUN]
+        starts = [counted] + ends[:-1]
+        steps = list(map(count, repeat("\n"), starts, ends))
+        if lone_carriage_returns:
+            steps = [step + count("\r", a, b) - count("\r\n", a, b) for step, a, b in zip(steps, starts, ends)]
+        steps[0] += line
+        lines += accumulate(steps)
+        line, counted = lines[-1], ends[-1]
+    return lines
+
+
 def line_numbers(text, offsets):
     """offset -> its 1-based line number, for each of `offsets` (a line ends at a line feed, a
     carriage return, or both)."""
-    lone_carriage_returns = "\r" in text
-    lines, line, counted = {}, 1, 0
-    for offset in sorted(set(offsets)):
-        line += text.count("\n", counted, offset)
-        if lone_carriage_returns:
-            line += text.count("\r", counted, offset) - text.count("\r\n", counted, offset)
-        counted = offset
-        lines[offset] = line
-    return lines
+    offsets = sorted(set(offsets))
+    return dict(zip(offsets, _lines_of_sorted(text, offsets)))
+
+
+@dataclass
+class Scan:
+    """Where the stanzas of the four kinds begin in a text (`find_stanzas`), with their lines."""
+
+    found: dict  # kind -> (offsets, header names), each in text order
+    lines: dict  # kind -> the line of each stanza, in the same order
+
+    def all_offsets(self):
+        return sorted(chain.from_iterable(offsets for offsets, _ in self.found.values()))
+
+    def line_map(self):
+        """offset -> line, for every stanza found."""
+        return {offset: line for kind, (offsets, _) in self.found.items()
+                for offset, line in zip(offsets, self.lines[kind])}
+
+
+def scan(text, stopped=_never):
+    """Finds the stanzas of `text` and their lines. `stopped` is asked now and then whether to give
+    up (raising _Stopped)."""
+    found = _find(text, stopped)
+    every = sorted(chain.from_iterable(offsets for offsets, _ in found.values()))
+    line_of = dict(zip(every, _lines_of_sorted(text, every, stopped)))
+    lines = {kind: list(map(line_of.__getitem__, offsets)) for kind, (offsets, _) in found.items()}
+    return Scan(found, lines)
+
+
+# A shorter text is read and scanned in turn: the thread would cost more than it saves.
+PARALLEL_FROM_CHARACTERS = 1 << 20
+
+
+class _Scanner:
+    """Scans a text in a thread of its own while the caller's thread reads it."""
+
+    def __init__(self, text):
+        self.stop = threading.Event()
+        self.result = None
+        self.error = None
+        self.thread = threading.Thread(target=self._run, args=(text,), name="corvane-stanza-scan", daemon=True)
+        self.thread.start()
+
+    def _run(self, text):
+        try:
+            self.result = scan(text, self.stop.is_set)
+        except _Stopped:
+            pass
+        except BaseException as error:  # handed to the caller's thread, which raises it
+            self.error = error
+
+    def finish(self):
+        """The scan, once the thread has ended; its error, if it failed, is raised here."""
+        try:
+            self.thread.join()
+        except BaseException:  # Ctrl-C while waiting: the thread gives up at its next look
+            self.stop.set()
+            raise
+        if self.error is not None:
+            error, self.error = self.error, None
+            raise error
+        return self.result
+
+    def abandon(self):
+        self.stop.set()
+        self.thread.join()
+
+
+def read_and_scan(text, read):
+    """(read(text), scan(text)). `read` is `corvane.LTM` or another call that lets other threads run
+    while it works on a long text; then the scan runs meanwhile in a thread of its own, so the
+    two take about as long as the longer of them."""
+    if len(text) < PARALLEL_FROM_CHARACTERS:
+        return read(text), scan(text)
+    scanner = _Scanner(text)
+    try:
+        result = read(text)
+    except BaseException:
+        scanner.abandon()
+        raise
+    return result, scanner.finish()
 
 
 def _header_key(kind, name):
@@ -175,6 +293,7 @@ class Reading:
     unread: list  # Stanza for each stanza not kept, in text order, with its line and reason
     default_partition: bool  # whether the reader added the Common partition itself
     offsets: dict = field(default_factory=dict)  # kind -> offset of each kept record's stanza, or None
+    lines: dict = field(default_factory=dict)  # kind -> line of each kept record's stanza, or None
 
     @property
     def nothing_recognised(self):
@@ -244,26 +363,32 @@ class _Matcher:
         return [queues[key].popleft() if queues[key] else None for key in kept_keys]
 
 
-def read_stanzas(text, data):
-    """Matches the stanzas of `text` to `data`, the dict form of `corvane.LTM(text)`."""
-    return match_stanzas(text, kept_keys(data))
+def read_stanzas(text, data, scanned=None):
+    """Matches the stanzas of `text` to `data`, the dict form of `corvane.LTM(text)`; `scanned` is
+    `scan(text)` when it is at hand."""
+    return match_stanzas(text, kept_keys(data), scanned)
 
 
-def match_stanzas(text, keys):
+def match_stanzas(text, keys, scanned=None):
     """Matches the stanzas of `text` to `keys`: kind -> the names the records of `corvane.LTM(text)`
-    show, in order (`kept_keys` of its dict form)."""
-    found = find_stanzas(text)
-    all_offsets = sorted(offset for offsets, _ in found.values() for offset in offsets)
+    show, in order (`kept_keys` of its dict form). `scanned` is `scan(text)` when it is at hand."""
+    if scanned is None:
+        scanned = scan(text)
+    line_of = None  # offset -> line, made when some stanza was not kept
     reading = Reading({}, [], False)
-    for kind, (offsets, names) in found.items():
+    for kind, (offsets, names) in scanned.found.items():
         kept = keys[kind]
-        header_keys = [_header_key(kind, name) for name in names] if kind == "pool" else names
         # The common case: every stanza kept, in the same order. A Common partition may be the
         # one the reader added in place of a declared one it dropped, so it is looked at closely.
-        if header_keys == kept and not (kind == "partition" and "Common" in kept):
+        if not (kind == "partition" and "Common" in kept) and (
+                names == kept or kind == "pool" and [_header_key(kind, name) for name in names] == kept):
             reading.counts[kind] = len(kept)
             reading.offsets[kind] = offsets
+            reading.lines[kind] = scanned.lines[kind]
             continue
+        if line_of is None:
+            line_of = scanned.line_map()
+            all_offsets = sorted(line_of)
         matcher = _Matcher(text, kind, offsets, names, all_offsets)
         if kind == "partition" and "Common" in kept:
             # The reader adds a Common partition, last, when it kept none; that one has no stanza.
@@ -275,9 +400,9 @@ def match_stanzas(text, keys):
         matcher.match(kept)
         reading.counts[kind] = len(kept)
         reading.offsets[kind] = matcher.kept_offsets(keys[kind])
+        reading.lines[kind] = [None if offset is None else line_of[offset] for offset in reading.offsets[kind]]
         reading.unread.extend(stanza for stanza in matcher.stanzas if not stanza.kept)
     reading.unread.sort(key=lambda stanza: stanza.offset)
-    lines = line_numbers(text, [stanza.offset for stanza in reading.unread])
     for stanza in reading.unread:
-        stanza.line = lines[stanza.offset]
+        stanza.line = line_of[stanza.offset]
     return reading

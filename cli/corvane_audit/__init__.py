@@ -17,11 +17,14 @@ import argparse
 import functools
 import ipaddress
 import json
+import re
 import shutil
 import subprocess
 import sys
 from collections import defaultdict
 from dataclasses import dataclass, field
+from itertools import repeat
+from operator import attrgetter, itemgetter, methodcaller
 from typing import List, Optional
 
 import corvane
@@ -39,7 +42,7 @@ from corvane_fleet import (
     shorten,
     version,
 )
-from corvane_fleet.stanzas import KINDS, line_numbers, match_stanzas, pool_path
+from corvane_fleet.stanzas import KINDS, match_stanzas, pool_path, read_and_scan, scan
 
 __all__ = ["CHECKS", "SCHEMA_ID", "Finding", "ObjectRef", "Report", "audit", "dot_graph", "main", "pool_path"]
 
@@ -188,146 +191,241 @@ def _member_down(member):
     return _down(member.get("state", ""), member.get("session", ""))
 
 
-def _all_down(members):
-    for member in members:  # a loop, not all() over a generator: it runs for every pool
-        if not _down(member.get("state", ""), member.get("session", "")):
-            return False
-    return True
+class _DownPairs(dict):
+    """(state, session) -> whether a member with them cannot take traffic. Configurations use few
+    distinct pairs, so each is looked at once and then found by a dict lookup."""
+
+    def __missing__(self, pair):
+        down = self[pair] = _down(*pair)
+        return down
+
+
+_STATE_SESSION = attrgetter("state", "session")
+_VIRTUAL_FIELDS = attrgetter("name", "pool", "snat.pool", "disabled", "destination", "ip_protocol")
 
 
 class _Records:
-    """The fields of an LTM's records the checks read. The dict form of the whole LTM builds every
-    field of every record (a virtual server's profiles, rules and policies among them); this reads
-    each field needed once, as an attribute read builds a new object each time."""
+    """The fields of an LTM's records the checks read, each list in the LTM's order. The dict form
+    of the whole LTM builds every field of every record (a virtual server's profiles, rules and
+    policies among them); this reads each field needed once, as an attribute read builds a new
+    object each time. Each record is let go once read, so a few stay in the processor's caches.
+    `scanned` is the scan of the LTM's text, when there is one."""
 
-    def __init__(self, ltm):
+    def __init__(self, ltm, scanned=None):
         self.partitions = [(partition.name, partition.rd) for partition in ltm.partitions]
-        # name, pool, SNAT pool, disabled, destination, ip-protocol
-        self.virtuals = [(str(virtual.name), str(virtual.pool), virtual.snat.pool, virtual.disabled,
-                          str(virtual.destination), virtual.ip_protocol)
-                         for virtual in ltm.virtual_servers]
-        # A pool's partition is readable only through its dict form, which holds the members too.
-        # Each is let go once read: a few dicts at a time stay in the processor's caches.
-        self.pool_paths, self.pool_members = [], []  # members: (how many, whether all are down)
+        virtuals = list(map(_VIRTUAL_FIELDS, ltm.virtual_servers))
+        (self.virtual_names, self.virtual_pools, self.virtual_snat_pools, self.virtual_disabled,
+         self.virtual_destinations, self.virtual_protocols) = (
+            list(map(str, map(itemgetter(0), virtuals))), list(map(str, map(itemgetter(1), virtuals))),
+            list(map(itemgetter(2), virtuals)), list(map(itemgetter(3), virtuals)),
+            list(map(str, map(itemgetter(4), virtuals))), list(map(itemgetter(5), virtuals)))
+        pool_names, self.pool_sizes, self.pool_all_down = [], [], []
+        down = _DownPairs().__getitem__
         for pool in ltm.pools:
-            record = pool.to_dict()
-            self.pool_paths.append(pool_path(record))
-            members = record.get("members", ())
-            self.pool_members.append((len(members), _all_down(members)))
+            members = pool.members
+            pool_names.append(str(pool))
+            self.pool_sizes.append(len(members))
+            self.pool_all_down.append(all(map(down, map(_STATE_SESSION, members))))
+        self.pool_paths = _pool_paths_from_headers(pool_names, scanned) or _pool_paths(ltm)
         self.snat_pools = [str(snat_pool.name) for snat_pool in ltm.snat_pools]
 
     def keys(self):
         """kind -> the names the records show, as `corvane_fleet.stanzas.match_stanzas` takes them."""
         return {
             "partition": [name for name, _ in self.partitions],
-            "virtual": [virtual[0] for virtual in self.virtuals],
+            "virtual": self.virtual_names,
             "pool": self.pool_paths,
             "snatpool": self.snat_pools,
         }
 
 
+def _pool_paths(ltm):
+    """The pools' full paths. A pool's partition is readable only through its dict form."""
+    paths = []
+    for pool in ltm.pools:
+        pool.members = ()  # a copy: without its members its dict form is quick to build
+        paths.append(pool_path(pool.to_dict()))
+    return paths
+
+
+# A pool header naming a pool by a plain path: "/partition/name" or "name", without the characters
+# that give a path a route domain, a port or a folder, or that end the name.
+_PLAIN_POOL_HEADER = re.compile(r"(?:/([^/\\:%\s]+)/)?([^/\\:%\s]+)")
+
+
+def _pool_paths_from_headers(names, scanned):
+    """The pools' full paths, read off the stanza headers, or None when that is not certain. It is
+    when every pool stanza was found where it begins a line (no keyword stands after other text on
+    its line, and there are as many stanzas as pools) and each header is a plain path whose name is
+    the pool's: then the reader took the pools from these headers in this order, and a plain
+    path's partition is its first part. A pool keeps its partition apart from its name, and its
+    dict form leaves out a partition that reads "common" in any case, as Common."""
+    if scanned is None or scanned.stray:
+        return None
+    headers = scanned.found["pool"][1]
+    if len(headers) != len(names):
+        return None
+    paths = []
+    for header, name in zip(headers, names):
+        match = _PLAIN_POOL_HEADER.fullmatch(header)
+        if match is None or match.group(2) != name:
+            return None
+        partition = match.group(1)
+        paths.append(header if partition is not None and (partition == "Common" or partition.lower() != "common")
+                     else "/Common/" + name)
+    return paths
+
+
+def _first_index(paths):
+    """path -> the index of its first record, in the order the paths first appear."""
+    first = dict(zip(paths, range(len(paths))))
+    if len(first) == len(paths):
+        return first
+    first = {}
+    for index, path in enumerate(paths):
+        first.setdefault(path, index)
+    return first
+
+
+def _folder_partition(folder):
+    """The partition of the paths in `folder` (a path without its last component)."""
+    return partition_of(folder + "/x") if folder.startswith("/") else "Common"
+
+
+_FOLDER = itemgetter(0)
+_RPARTITION_SLASH = methodcaller("rpartition", "/")
+
+
 # ---- the checks ----------------------------------------------------------------------------------
 
 class _Audit:
-    def __init__(self, records, reading, text):
+    """The checks over the records. Most of a large configuration is fine, so each check first
+    asks, over whole lists at once, whether anything is amiss, and walks the records one by one
+    only to name what is."""
+
+    def __init__(self, records, reading):
         self.records = records
         self.reading = reading
-        self.text = text
-        self.findings = []
-        self.refs = []  # (ObjectRef, kind, index in its LTM list) waiting for their line
+        self.findings = {check: [] for check in CHECKS}
 
-    def ref(self, kind, index, path):
-        ref = ObjectRef(kind, path)
-        self.refs.append((ref, kind, index))
-        return ref
+    def lines(self, kind):
+        """The line of each record of `kind`'s stanza (None for each without the text)."""
+        return _NO_LINES if self.reading is None else self.reading.lines[kind]
 
     def add(self, check, message, objects):
-        self.findings.append(Finding(check, CHECKS[check][0], message, objects))
+        self.findings[check].append(Finding(check, CHECKS[check][0], message, objects))
+
+    def add_each(self, check, message, kind, indexes, paths):
+        """One finding with one object for each of `indexes`."""
+        lines = self.lines(kind)
+        refs = map(ObjectRef, repeat(kind), paths, map(lines.__getitem__, indexes))
+        self.findings[check].extend(map(Finding, repeat(check), repeat(CHECKS[check][0]), repeat(message),
+                                        map(list, zip(refs))))
 
     def run(self):
         records = self.records
-        pools = {}
-        for index, path in enumerate(records.pool_paths):
-            pools.setdefault(path, index)
-        snat_pools = {}
-        for index, name in enumerate(records.snat_pools):
-            snat_pools.setdefault(resolve(name) or "", index)
-        used_pools, used_snat_pools = set(), set()
+        pools = _first_index(records.pool_paths)
+        snat_pools = _first_index([resolve(name) or "" for name in records.snat_pools])
         declared = {name for name, _ in records.partitions} | {"Common"}
         default_rds = dict(records.partitions)
-        destinations = defaultdict(list)
-        undeclared = defaultdict(list)
 
-        for index, (name, pool, snat_pool, disabled, destination, protocol) in enumerate(records.virtuals):
-            partition = partition_of(resolve(name) or "/")
-            if partition not in declared:
-                undeclared[partition].append(self.ref("virtual", index, name))
-            pool = resolve(pool)
-            if pool is not None:
-                if pool in pools:
-                    used_pools.add(pool)
-                else:
-                    self.add("missing-pool", f"uses pool {pool}, which the configuration does not hold",
-                             [self.ref("virtual", index, name)])
-            snat_pool = resolve(snat_pool)
-            if snat_pool is not None:
-                if snat_pool in snat_pools:
-                    used_snat_pools.add(snat_pool)
-                else:
-                    self.add("missing-snat-pool",
-                             f"uses SNAT pool {snat_pool}, which the configuration does not hold",
-                             [self.ref("virtual", index, name)])
-            if not disabled and destination.strip():
-                key = destination_key(destination, default_rds) + (protocol.strip(),)
-                destinations[key].append(index)
+        self._references(pools, "pool", records.virtual_pools, "missing-pool", "pool")
+        self._references(snat_pools, "snatpool", records.virtual_snat_pools, "missing-snat-pool", "SNAT pool")
+        destinations = self._destinations(default_rds)
 
+        self.add_each("unused-pool", "no virtual server uses it", "pool",
+                      *self._unused(pools, records.virtual_pools))
+        sizes, all_down = records.pool_sizes, records.pool_all_down
+        empty = [index for index in pools.values() if not sizes[index]]
+        self.add_each("empty-pool", "has no members", "pool", empty, map(records.pool_paths.__getitem__, empty))
+        lines = self.lines("pool")
         for path, index in pools.items():
-            partition = partition_of(path)
-            if partition not in declared:
-                undeclared[partition].append(self.ref("pool", index, path))
-            if path not in used_pools:
-                self.add("unused-pool", "no virtual server uses it", [self.ref("pool", index, path)])
-            members, all_down = records.pool_members[index]
-            if not members:
-                self.add("empty-pool", "has no members", [self.ref("pool", index, path)])
-            elif all_down:
+            if all_down[index] and sizes[index]:
                 self.add("pool-members-down",
-                         f"none of its {plural(members, 'member')} can take traffic "
-                         "(each is down or disabled)", [self.ref("pool", index, path)])
-        for path, index in snat_pools.items():
-            partition = partition_of(path)
-            if partition not in declared:
-                undeclared[partition].append(self.ref("snatpool", index, path))
-            if path not in used_snat_pools:
-                self.add("unused-snat-pool", "no virtual server uses it", [self.ref("snatpool", index, path)])
+                         f"none of its {plural(sizes[index], 'member')} can take traffic "
+                         "(each is down or disabled)", [ObjectRef("pool", path, lines[index])])
+        self.add_each("unused-snat-pool", "no virtual server uses it", "snatpool",
+                      *self._unused(snat_pools, records.virtual_snat_pools))
 
         for (address, rd, port, protocol), indexes in destinations.items():
             if len(indexes) > 1:
+                lines = self.lines("virtual")
                 self.add("duplicate-destination",
                          f"{len(indexes)} enabled virtual servers listen on {address}%{rd}:{port} "
                          f"{protocol or '(no protocol)'}",
-                         [self.ref("virtual", index, records.virtuals[index][0]) for index in indexes])
-        for partition, refs in undeclared.items():
-            self.add("undeclared-partition",
-                     f"{plural(len(refs), 'object is', 'objects are')} in partition {partition}, which "
-                     "the configuration does not declare", refs)
+                         [ObjectRef("virtual", records.virtual_names[index], lines[index]) for index in indexes])
+        self._undeclared(declared, pools, snat_pools)
         if self.reading is not None:
             for stanza in self.reading.unread:
                 path = resolve(stanza.name) if stanza.kind != "partition" else stanza.name
                 self.add("unread-stanza", stanza.reason,
                          [ObjectRef(stanza.kind, path or stanza.name, stanza.line)])
-        self._place()
-        order = {check: number for number, check in enumerate(CHECKS)}
-        self.findings.sort(key=lambda finding: order[finding.check])
-        return self.findings
+        return [finding for findings in self.findings.values() for finding in findings]
 
-    def _place(self):
-        if self.reading is None:
+    def _references(self, targets, kind, references, check, title):
+        """Virtual servers whose reference (a pool's or a SNAT pool's) names no target."""
+        resolved = {reference: resolve(reference) for reference in set(references)}
+        if all(path is None or path in targets for path in resolved.values()):
             return
-        offsets = [self.reading.offsets[kind][index] for _, kind, index in self.refs]
-        lines = line_numbers(self.text, [offset for offset in offsets if offset is not None])
-        for (ref, _, _), offset in zip(self.refs, offsets):
-            ref.line = lines.get(offset)
+        names, lines = self.records.virtual_names, self.lines("virtual")
+        for index, reference in enumerate(references):
+            path = resolved[reference]
+            if path is not None and path not in targets:
+                self.add(check, f"uses {title} {path}, which the configuration does not hold",
+                         [ObjectRef("virtual", names[index], lines[index])])
+
+    def _unused(self, targets, references):
+        """(indexes, paths) of the targets no reference names, in the targets' order."""
+        used = set(map(resolve, set(references)))
+        unused = [(index, path) for path, index in targets.items() if path not in used]
+        return [index for index, _ in unused], [path for _, path in unused]
+
+    def _destinations(self, default_rds):
+        """(address, route domain, port, protocol) -> indexes of the enabled virtual servers on it."""
+        records = self.records
+        destinations = defaultdict(list)
+        for index, (disabled, destination, protocol) in enumerate(
+                zip(records.virtual_disabled, records.virtual_destinations, records.virtual_protocols)):
+            if not disabled and destination.strip():
+                destinations[destination_key(destination, default_rds) + (protocol.strip(),)].append(index)
+        return destinations
+
+    def _undeclared(self, declared, pools, snat_pools):
+        """Objects in partitions the configuration does not declare, by partition in the order they
+        are first met: virtual servers, then pools, then SNAT pools."""
+        records = self.records
+        virtual_paths = [resolve(name) or "/" for name in records.virtual_names]
+        groups = [("virtual", virtual_paths, range(len(virtual_paths))),
+                  ("pool", pools.keys(), pools.values()),
+                  ("snatpool", snat_pools.keys(), snat_pools.values())]
+        folders = set()
+        for _, paths, _ in groups:
+            folders.update(map(_FOLDER, map(_RPARTITION_SLASH, paths)))
+        partitions = {folder: _folder_partition(folder) for folder in folders}
+        if all(partition in declared for partition in partitions.values()):
+            return
+        undeclared = defaultdict(list)
+        for kind, paths, indexes in groups:
+            lines = self.lines(kind)
+            for path, index in zip(paths, indexes):
+                partition = partitions[path.rpartition("/")[0]]
+                if partition not in declared:
+                    shown = records.virtual_names[index] if kind == "virtual" else path
+                    undeclared[partition].append(ObjectRef(kind, shown, lines[index]))
+        for partition, refs in undeclared.items():
+            self.add("undeclared-partition",
+                     f"{plural(len(refs), 'object is', 'objects are')} in partition {partition}, which "
+                     "the configuration does not declare", refs)
+
+
+class _NoLines:
+    """Lines when the text is not known: None for every record."""
+
+    def __getitem__(self, index):
+        return None
+
+
+_NO_LINES = _NoLines()
 
 
 def audit(config, *, text=None, source="<text>"):
@@ -337,17 +435,19 @@ def audit(config, *, text=None, source="<text>"):
     partition the reader adds when none is declared."""
     if isinstance(config, str):
         text = config
-        config = corvane.LTM(text)
-    return _audit_records(_Records(config), text, source)
+        config, scanned = read_and_scan(text, corvane.LTM)
+    else:
+        scanned = scan(text) if text is not None else None
+    return _audit_records(_Records(config, scanned), text, source, scanned)
 
 
-def _audit_records(records, text, source):
-    reading = match_stanzas(text, records.keys()) if text is not None else None
-    findings = _Audit(records, reading, text).run()
+def _audit_records(records, text, source, scanned=None):
+    reading = match_stanzas(text, records.keys(), scanned) if text is not None else None
+    findings = _Audit(records, reading).run()
     if reading is not None:
         counts = dict(reading.counts)
     else:
-        counts = {"partition": len(records.partitions), "virtual": len(records.virtuals),
+        counts = {"partition": len(records.partitions), "virtual": len(records.virtual_names),
                   "pool": len(records.pool_paths), "snatpool": len(records.snat_pools)}
     return Report(source, counts, findings)
 
@@ -443,8 +543,8 @@ def audit_one(task):
     except FileProblem as problem:
         outcome.problem = str(problem)
         return outcome
-    ltm = corvane.LTM(text)
-    outcome.report = _audit_records(_Records(ltm), text, task.source.label)
+    ltm, scanned = read_and_scan(text, corvane.LTM)
+    outcome.report = _audit_records(_Records(ltm, scanned), text, task.source.label, scanned)
     if task.graph:
         outcome.graph = dot_graph(ltm)
     return outcome

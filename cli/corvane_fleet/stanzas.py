@@ -106,14 +106,21 @@ def _never():
 
 
 def _find(text, stopped=_never):
+    """(find_stanzas(text), how many "ltm" keywords stand after other text on their line). A
+    keyword right after a header's name, with no blank between, is searched for as part of that
+    name, so such a name counts as one too."""
     found = {kind: ([], []) for kind in KINDS}
+    stray = 0
     for match in _LTM_HEADER.finditer(text):
         if stopped():
             raise _Stopped
+        kind, space, name = match.groups()
+        if name.endswith("ltm"):
+            stray += 1
         offset = match.start()
         if offset and text[offset - 1] not in "\r\n" and not _at_line_start(text, offset):
+            stray += 1
             continue
-        kind, space, name = match.groups()
         # "ltm virtual" needs white space after it: "ltm virtual-address" is another kind.
         if kind == "virtual" and not space:
             continue
@@ -126,13 +133,13 @@ def _find(text, stopped=_never):
             offsets, names = found["partition"]
             offsets.append(offset)
             names.append(match.group(2))  # a partition's name is kept as written
-    return found
+    return found, stray
 
 
 def find_stanzas(text):
     """The stanzas of the four kinds that begin a line: kind -> (offsets, header names), each in
     text order."""
-    return _find(text)
+    return _find(text)[0]
 
 
 # Line numbers are counted in runs of this many stanzas, so that a scan told to stop does so soon
@@ -173,6 +180,9 @@ class Scan:
 
     found: dict  # kind -> (offsets, header names), each in text order
     lines: dict  # kind -> the line of each stanza, in the same order
+    # "ltm" keywords after other text on their line: the reader takes a stanza there when one ends
+    # just before, so with none, each virtual server, pool and SNAT pool it kept is one found here.
+    stray: int = 0
 
     def all_offsets(self):
         return sorted(chain.from_iterable(offsets for offsets, _ in self.found.values()))
@@ -186,11 +196,11 @@ class Scan:
 def scan(text, stopped=_never):
     """Finds the stanzas of `text` and their lines. `stopped` is asked now and then whether to give
     up (raising _Stopped)."""
-    found = _find(text, stopped)
+    found, stray = _find(text, stopped)
     every = sorted(chain.from_iterable(offsets for offsets, _ in found.values()))
     line_of = dict(zip(every, _lines_of_sorted(text, every, stopped)))
     lines = {kind: list(map(line_of.__getitem__, offsets)) for kind, (offsets, _) in found.items()}
-    return Scan(found, lines)
+    return Scan(found, lines, stray)
 
 
 # A shorter text is read and scanned in turn: the thread would cost more than it saves.

@@ -160,6 +160,11 @@ def _address(text):
         return text
 
 
+# Most destinations are "/partition/IPv4 address:port", with "%route domain" perhaps: an address
+# without ":" is compared as written, and the port is a number.
+_PLAIN_DESTINATION = re.compile(r"/([^/\s]*)/([0-9.]+)(?:%([0-9]+))?:([0-9]+)")
+
+
 def destination_key(destination, default_rds):
     """(address, route domain, port) of a destination such as "/Common/10.0.0.1%2:https" or
     "/Common/2001:db8::1.443" (a port after an IPv6 address follows a dot). Without a route domain
@@ -248,32 +253,38 @@ def _pool_paths(ltm):
     return paths
 
 
-# A pool header naming a pool by a plain path: "/partition/name" or "name", without the characters
-# that give a path a route domain, a port or a folder, or that end the name.
-_PLAIN_POOL_HEADER = re.compile(r"(?:/([^/\\:%\s]+)/)?([^/\\:%\s]+)")
+# What a plain path ("/partition/name") does not hold besides more slashes: the characters that
+# give a path a route domain or a port, and white space, which ends a header's name. Line feeds
+# only join the headers for one search.
+_NOT_PLAIN = re.compile(r"[\\:%]|[^\S\n]")
 
 
 def _pool_paths_from_headers(names, scanned):
     """The pools' full paths, read off the stanza headers, or None when that is not certain. It is
     when every pool stanza was found where it begins a line (no keyword stands after other text on
-    its line, and there are as many stanzas as pools) and each header is a plain path whose name is
-    the pool's: then the reader took the pools from these headers in this order, and a plain
-    path's partition is its first part. A pool keeps its partition apart from its name, and its
-    dict form leaves out a partition that reads "common" in any case, as Common."""
+    its line, and there are as many stanzas as pools) and each header is a plain path
+    "/partition/name" whose name is the pool's: then the reader took the pools from these headers in
+    this order, and a plain path's partition is its first part. (A partition spelled "common" in
+    another case would show as Common, so such headers are left to the pools' own dict forms.)"""
     if scanned is None or scanned.stray:
         return None
     headers = scanned.found["pool"][1]
-    if len(headers) != len(names):
+    if len(headers) != len(names) or not all(names):
         return None
-    paths = []
-    for header, name in zip(headers, names):
-        match = _PLAIN_POOL_HEADER.fullmatch(header)
-        if match is None or match.group(2) != name:
-            return None
-        partition = match.group(1)
-        paths.append(header if partition is not None and (partition == "Common" or partition.lower() != "common")
-                     else "/Common/" + name)
-    return paths
+    if _NOT_PLAIN.search("\n".join(headers)) or set(map(_COUNT_SLASHES, headers)) - {2}:
+        return None
+    parts = list(map(_SPLIT_SLASHES, headers))
+    if set(map(_FIRST, parts)) - {""} or list(map(_LAST, parts)) != names:
+        return None
+    partitions = set(map(_SECOND, parts))
+    if "" in partitions or any(partition != "Common" and partition.lower() == "common" for partition in partitions):
+        return None
+    return list(headers)
+
+
+_COUNT_SLASHES = methodcaller("count", "/")
+_SPLIT_SLASHES = methodcaller("split", "/")
+_FIRST, _SECOND, _LAST = itemgetter(0), itemgetter(1), itemgetter(2)
 
 
 def _first_index(paths):
@@ -384,17 +395,30 @@ class _Audit:
         """(address, route domain, port, protocol) -> indexes of the enabled virtual servers on it."""
         records = self.records
         destinations = defaultdict(list)
+        plain = _PLAIN_DESTINATION.fullmatch
         for index, (disabled, destination, protocol) in enumerate(
                 zip(records.virtual_disabled, records.virtual_destinations, records.virtual_protocols)):
-            if not disabled and destination.strip():
-                destinations[destination_key(destination, default_rds) + (protocol.strip(),)].append(index)
+            if disabled:
+                continue
+            match = plain(destination)
+            if match is not None:  # destination_key's answer, without its general steps
+                partition, address, rd, port = match.groups()
+                key = (address, int(rd) if rd else default_rds.get(partition or "Common", 0), int(port),
+                       protocol.strip())
+            elif destination.strip():
+                key = destination_key(destination, default_rds) + (protocol.strip(),)
+            else:
+                continue
+            destinations[key].append(index)
         return destinations
 
     def _undeclared(self, declared, pools, snat_pools):
         """Objects in partitions the configuration does not declare, by partition in the order they
         are first met: virtual servers, then pools, then SNAT pools."""
         records = self.records
-        virtual_paths = [resolve(name) or "/" for name in records.virtual_names]
+        # A name without a partition resolves to Common, as a path whose folder lies outside any
+        # partition (empty, or not beginning with "/") does.
+        virtual_paths = list(map(str.strip, records.virtual_names))
         groups = [("virtual", virtual_paths, range(len(virtual_paths))),
                   ("pool", pools.keys(), pools.values()),
                   ("snatpool", snat_pools.keys(), snat_pools.values())]

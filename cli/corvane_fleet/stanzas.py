@@ -105,15 +105,14 @@ def _never():
     return False
 
 
-def _find(text, stopped=_never):
+def _find(text):
     """(find_stanzas(text), how many "ltm" keywords stand after other text on their line). A
     keyword right after a header's name, with no blank between, is searched for as part of that
     name, so such a name counts as one too."""
     found = {kind: ([], []) for kind in KINDS}
+    add = {kind: (offsets.append, names.append) for kind, (offsets, names) in found.items()}
     stray = 0
     for match in _LTM_HEADER.finditer(text):
-        if stopped():
-            raise _Stopped
         kind, space, name = match.groups()
         if name.endswith("ltm"):
             stray += 1
@@ -124,9 +123,9 @@ def _find(text, stopped=_never):
         # "ltm virtual" needs white space after it: "ltm virtual-address" is another kind.
         if kind == "virtual" and not space:
             continue
-        offsets, names = found[kind]
-        offsets.append(offset)
-        names.append(name.strip(UNICODE_WHITE_SPACE))
+        add_offset, add_name = add[kind]
+        add_offset(offset)
+        add_name(name.strip(UNICODE_WHITE_SPACE))
     for match in _PARTITION_HEADER.finditer(text):
         offset = match.start() - 1
         if match.group(1) and _at_line_start(text, offset):
@@ -194,9 +193,11 @@ class Scan:
 
 
 def scan(text, stopped=_never):
-    """Finds the stanzas of `text` and their lines. `stopped` is asked now and then whether to give
-    up (raising _Stopped)."""
-    found, stray = _find(text, stopped)
+    """Finds the stanzas of `text` and their lines. `stopped` is asked between the steps whether to
+    give up (raising _Stopped)."""
+    found, stray = _find(text)
+    if stopped():
+        raise _Stopped
     every = sorted(chain.from_iterable(offsets for offsets, _ in found.values()))
     line_of = dict(zip(every, _lines_of_sorted(text, every, stopped)))
     lines = {kind: list(map(line_of.__getitem__, offsets)) for kind, (offsets, _) in found.items()}
@@ -238,8 +239,8 @@ class _Scanner:
         return self.result
 
     def abandon(self):
+        """The thread stops at its next look, soon; it only reads the text, so nobody waits for it."""
         self.stop.set()
-        self.thread.join()
 
 
 def read_and_scan(text, read):

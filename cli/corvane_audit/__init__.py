@@ -213,8 +213,9 @@ class _Records:
     """The fields of an LTM's records the checks read, each list in the LTM's order. The dict form
     of the whole LTM builds every field of every record (a virtual server's profiles, rules and
     policies among them); this reads each field needed once, as an attribute read builds a new
-    object each time. Each record is let go once read, so a few stay in the processor's caches.
-    `scanned` is the scan of the LTM's text, when there is one."""
+    object each time, and mostly through calls that walk a whole list at once. A pool is let go
+    once read, so its members stay in the processor's caches while they are looked at. `scanned`
+    is the scan of the LTM's text, when there is one."""
 
     def __init__(self, ltm, scanned=None):
         self.partitions = [(partition.name, partition.rd) for partition in ltm.partitions]

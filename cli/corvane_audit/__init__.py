@@ -315,24 +315,37 @@ class _Audit:
     asks, over whole lists at once, whether anything is amiss, and walks the records one by one
     only to name what is."""
 
-    def __init__(self, records, reading):
+    def __init__(self, records, reading, scanned):
         self.records = records
         self.reading = reading
+        self.scanned = scanned
         self.findings = {check: [] for check in CHECKS}
+        self.placing = []  # (kind, indexes of its records, their ObjectRefs) waiting for their lines
 
-    def lines(self, kind):
-        """The line of each record of `kind`'s stanza (None for each without the text)."""
-        return _NO_LINES if self.reading is None else self.reading.lines[kind]
+    def refs(self, kind, indexes, paths):
+        """ObjectRefs for records of `kind`; their lines are found for all of them at the end."""
+        refs = list(map(ObjectRef, repeat(kind), paths))
+        self.placing.append((kind, indexes, refs))
+        return refs
 
     def add(self, check, message, objects):
         self.findings[check].append(Finding(check, CHECKS[check][0], message, objects))
 
     def add_each(self, check, message, kind, indexes, paths):
         """One finding with one object for each of `indexes`."""
-        lines = self.lines(kind)
-        refs = map(ObjectRef, repeat(kind), paths, map(lines.__getitem__, indexes))
+        refs = self.refs(kind, indexes, paths)
         self.findings[check].extend(map(Finding, repeat(check), repeat(CHECKS[check][0]), repeat(message),
                                         map(list, zip(refs))))
+
+    def _place(self):
+        """Gives each ObjectRef the line of its stanza, counting the lines of all in one pass."""
+        if self.reading is None:
+            return
+        offsets = [list(map(self.reading.offsets[kind].__getitem__, indexes)) for kind, indexes, _ in self.placing]
+        lines = self.scanned.line_numbers([offset for run in offsets for offset in run if offset is not None])
+        for (_, _, refs), run in zip(self.placing, offsets):
+            for ref, offset in zip(refs, run):
+                ref.line = lines.get(offset)
 
     def run(self):
         records = self.records
@@ -350,28 +363,27 @@ class _Audit:
         sizes, all_down = records.pool_sizes, records.pool_all_down
         empty = [index for index in pools.values() if not sizes[index]]
         self.add_each("empty-pool", "has no members", "pool", empty, map(records.pool_paths.__getitem__, empty))
-        lines = self.lines("pool")
         for path, index in pools.items():
             if all_down[index] and sizes[index]:
                 self.add("pool-members-down",
                          f"none of its {plural(sizes[index], 'member')} can take traffic "
-                         "(each is down or disabled)", [ObjectRef("pool", path, lines[index])])
+                         "(each is down or disabled)", self.refs("pool", [index], [path]))
         self.add_each("unused-snat-pool", "no virtual server uses it", "snatpool",
                       *self._unused(snat_pools, records.virtual_snat_pools))
 
         for (address, rd, port, protocol), indexes in destinations.items():
             if len(indexes) > 1:
-                lines = self.lines("virtual")
                 self.add("duplicate-destination",
                          f"{len(indexes)} enabled virtual servers listen on {address}%{rd}:{port} "
                          f"{protocol or '(no protocol)'}",
-                         [ObjectRef("virtual", records.virtual_names[index], lines[index]) for index in indexes])
+                         self.refs("virtual", indexes, map(records.virtual_names.__getitem__, indexes)))
         self._undeclared(declared, pools, snat_pools)
         if self.reading is not None:
             for stanza in self.reading.unread:
                 path = resolve(stanza.name) if stanza.kind != "partition" else stanza.name
                 self.add("unread-stanza", stanza.reason,
                          [ObjectRef(stanza.kind, path or stanza.name, stanza.line)])
+        self._place()
         return [finding for findings in self.findings.values() for finding in findings]
 
     def _references(self, targets, kind, references, check, title):
@@ -379,12 +391,12 @@ class _Audit:
         resolved = {reference: resolve(reference) for reference in set(references)}
         if all(path is None or path in targets for path in resolved.values()):
             return
-        names, lines = self.records.virtual_names, self.lines("virtual")
+        names = self.records.virtual_names
         for index, reference in enumerate(references):
             path = resolved[reference]
             if path is not None and path not in targets:
                 self.add(check, f"uses {title} {path}, which the configuration does not hold",
-                         [ObjectRef("virtual", names[index], lines[index])])
+                         self.refs("virtual", [index], [names[index]]))
 
     def _unused(self, targets, references):
         """(indexes, paths) of the targets no reference names, in the targets' order."""
@@ -431,26 +443,15 @@ class _Audit:
             return
         undeclared = defaultdict(list)
         for kind, paths, indexes in groups:
-            lines = self.lines(kind)
             for path, index in zip(paths, indexes):
                 partition = partitions[path.rpartition("/")[0]]
                 if partition not in declared:
                     shown = records.virtual_names[index] if kind == "virtual" else path
-                    undeclared[partition].append(ObjectRef(kind, shown, lines[index]))
+                    undeclared[partition] += self.refs(kind, [index], [shown])
         for partition, refs in undeclared.items():
             self.add("undeclared-partition",
                      f"{plural(len(refs), 'object is', 'objects are')} in partition {partition}, which "
                      "the configuration does not declare", refs)
-
-
-class _NoLines:
-    """Lines when the text is not known: None for every record."""
-
-    def __getitem__(self, index):
-        return None
-
-
-_NO_LINES = _NoLines()
 
 
 def audit(config, *, text=None, source="<text>"):
@@ -466,9 +467,10 @@ def audit(config, *, text=None, source="<text>"):
     return _audit_records(_Records(config, scanned), text, source, scanned)
 
 
-def _audit_records(records, text, source, scanned=None):
+def _audit_records(records, text, source, scanned):
+    """The report on `records`; `scanned` is the scan of `text`, when the text is known."""
     reading = match_stanzas(text, records.keys(), scanned) if text is not None else None
-    findings = _Audit(records, reading).run()
+    findings = _Audit(records, reading, scanned).run()
     if reading is not None:
         counts = dict(reading.counts)
     else:

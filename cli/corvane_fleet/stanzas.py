@@ -22,8 +22,8 @@ from typing import Optional
 
 import corvane
 
-__all__ = ["KINDS", "Kind", "Reading", "Scan", "Stanza", "find_stanzas", "match_stanzas", "pool_path",
-           "read_and_scan", "read_stanzas", "scan"]
+__all__ = ["KINDS", "Kind", "Reading", "Scan", "Stanza", "find_stanzas", "line_numbers", "match_stanzas",
+           "pool_path", "read_and_scan", "read_stanzas", "scan"]
 
 # Characters a stanza's header name is trimmed of (those with the Unicode White_Space property).
 UNICODE_WHITE_SPACE = (
@@ -141,67 +141,75 @@ def find_stanzas(text):
     return _find(text)[0]
 
 
-# Line numbers are counted in runs of this many stanzas, so that a scan told to stop does so soon
+# Line numbers are counted in runs of this many offsets, so that a count told to stop does so soon
 # even on a very long text.
 _LINES_PER_RUN = 4096
 
 
-def _lines_of_sorted(text, offsets, stopped=_never):
-    """The 1-based line number of each of `offsets` (ascending, no repeats): the line ends before
-    each are counted once, a run of text at a time."""
+def _count_lines(text, offsets, offset=0, line=1, stopped=_never, enough=_never):
+    """offset -> 1-based line number for `offsets` (ascending, no repeats, none before `offset`,
+    which is on line `line`): the line ends between are counted once, a run of text at a time.
+    When `enough()` says so between runs, the lines of the offsets counted so far."""
     lone_carriage_returns = "\r" in text
     count = text.count
-    lines, line, counted = [], 1, 0
+    lines = {}
     for start in range(0, len(offsets), _LINES_PER_RUN):
         if stopped():
             raise _Stopped
+        if enough():
+            break
         ends = offsets[start:start + _LINES_PER_RUN]
-        starts = [counted] + ends[:-1]
+        starts = [offset] + ends[:-1]
         steps = list(map(count, repeat("\n"), starts, ends))
         if lone_carriage_returns:
             steps = [step + count("\r", a, b) - count("\r\n", a, b) for step, a, b in zip(steps, starts, ends)]
         steps[0] += line
-        lines += accumulate(steps)
-        line, counted = lines[-1], ends[-1]
+        run = list(accumulate(steps))
+        lines.update(zip(ends, run))
+        offset, line = ends[-1], run[-1]
     return lines
 
 
 def line_numbers(text, offsets):
     """offset -> its 1-based line number, for each of `offsets` (a line ends at a line feed, a
     carriage return, or both)."""
-    offsets = sorted(set(offsets))
-    return dict(zip(offsets, _lines_of_sorted(text, offsets)))
+    return _count_lines(text, sorted(set(offsets)))
 
 
-@dataclass
 class Scan:
-    """Where the stanzas of the four kinds begin in a text (`find_stanzas`), with their lines."""
+    """Where the stanzas of the four kinds begin in a text (`found`, as `find_stanzas` gives it),
+    and their lines, counted when first asked for."""
 
-    found: dict  # kind -> (offsets, header names), each in text order
-    lines: dict  # kind -> the line of each stanza, in the same order
-    # "ltm" keywords after other text on their line: the reader takes a stanza there when one ends
-    # just before, so with none, each virtual server, pool and SNAT pool it kept is one found here.
-    stray: int = 0
+    def __init__(self, text, found, stray):
+        self.text = text
+        self.found = found  # kind -> (offsets, header names), each in text order
+        # "ltm" keywords after other text on their line: the reader takes a stanza there when one
+        # ends just before, so with none, each virtual server, pool and SNAT pool it kept is one
+        # found here.
+        self.stray = stray
+        self._lines = {}  # offset -> line, for the offsets counted so far
 
     def all_offsets(self):
         return sorted(chain.from_iterable(offsets for offsets, _ in self.found.values()))
 
-    def line_map(self):
-        """offset -> line, for every stanza found."""
-        return {offset: line for kind, (offsets, _) in self.found.items()
-                for offset, line in zip(offsets, self.lines[kind])}
+    def count_ahead(self, stopped=_never, enough=_never):
+        """Counts the lines of every stanza found, until `enough()` says so."""
+        self._lines.update(_count_lines(self.text, self.all_offsets(), stopped=stopped, enough=enough))
+
+    def line_numbers(self, offsets):
+        """offset -> line for each of `offsets`, counted from the nearest offset counted before."""
+        wanted = sorted(set(offsets) - self._lines.keys())
+        if wanted:
+            counted = sorted(self._lines)
+            before = bisect.bisect_left(counted, wanted[0]) - 1
+            offset, line = (counted[before], self._lines[counted[before]]) if before >= 0 else (0, 1)
+            self._lines.update(_count_lines(self.text, wanted, offset, line))
+        return {offset: self._lines[offset] for offset in offsets}
 
 
-def scan(text, stopped=_never):
-    """Finds the stanzas of `text` and their lines. `stopped` is asked between the steps whether to
-    give up (raising _Stopped)."""
-    found, stray = _find(text)
-    if stopped():
-        raise _Stopped
-    every = sorted(chain.from_iterable(offsets for offsets, _ in found.values()))
-    line_of = dict(zip(every, _lines_of_sorted(text, every, stopped)))
-    lines = {kind: list(map(line_of.__getitem__, offsets)) for kind, (offsets, _) in found.items()}
-    return Scan(found, lines, stray)
+def scan(text):
+    """The stanzas of `text`: where they begin and their header names."""
+    return Scan(text, *_find(text))
 
 
 # A shorter text is read and scanned in turn: the thread would cost more than it saves.
@@ -209,10 +217,12 @@ PARALLEL_FROM_CHARACTERS = 1 << 20
 
 
 class _Scanner:
-    """Scans a text in a thread of its own while the caller's thread reads it."""
+    """Scans a text in a thread of its own while the caller's thread reads it, and counts the
+    stanzas' lines until the reading is done."""
 
     def __init__(self, text):
-        self.stop = threading.Event()
+        self.stop = threading.Event()  # the scan is no longer wanted
+        self.read = threading.Event()  # the text is read: the caller wants the scan now
         self.result = None
         self.error = None
         self.thread = threading.Thread(target=self._run, args=(text,), name="corvane-stanza-scan", daemon=True)
@@ -220,7 +230,9 @@ class _Scanner:
 
     def _run(self, text):
         try:
-            self.result = scan(text, self.stop.is_set)
+            scanned = scan(text)
+            scanned.count_ahead(self.stop.is_set, self.read.is_set)
+            self.result = scanned
         except _Stopped:
             pass
         except BaseException as error:  # handed to the caller's thread, which raises it
@@ -228,6 +240,7 @@ class _Scanner:
 
     def finish(self):
         """The scan, once the thread has ended; its error, if it failed, is raised here."""
+        self.read.set()
         try:
             self.thread.join()
         except BaseException:  # Ctrl-C while waiting: the thread gives up at its next look
@@ -304,7 +317,6 @@ class Reading:
     unread: list  # Stanza for each stanza not kept, in text order, with its line and reason
     default_partition: bool  # whether the reader added the Common partition itself
     offsets: dict = field(default_factory=dict)  # kind -> offset of each kept record's stanza, or None
-    lines: dict = field(default_factory=dict)  # kind -> line of each kept record's stanza, or None
 
     @property
     def nothing_recognised(self):
@@ -385,7 +397,7 @@ def match_stanzas(text, keys, scanned=None):
     show, in order (`kept_keys` of its dict form). `scanned` is `scan(text)` when it is at hand."""
     if scanned is None:
         scanned = scan(text)
-    line_of = None  # offset -> line, made when some stanza was not kept
+    all_offsets = None  # made when some stanza was not kept
     reading = Reading({}, [], False)
     for kind, (offsets, names) in scanned.found.items():
         kept = keys[kind]
@@ -395,11 +407,9 @@ def match_stanzas(text, keys, scanned=None):
                 names == kept or kind == "pool" and [_header_key(kind, name) for name in names] == kept):
             reading.counts[kind] = len(kept)
             reading.offsets[kind] = offsets
-            reading.lines[kind] = scanned.lines[kind]
             continue
-        if line_of is None:
-            line_of = scanned.line_map()
-            all_offsets = sorted(line_of)
+        if all_offsets is None:
+            all_offsets = scanned.all_offsets()
         matcher = _Matcher(text, kind, offsets, names, all_offsets)
         if kind == "partition" and "Common" in kept:
             # The reader adds a Common partition, last, when it kept none; that one has no stanza.
@@ -411,9 +421,9 @@ def match_stanzas(text, keys, scanned=None):
         matcher.match(kept)
         reading.counts[kind] = len(kept)
         reading.offsets[kind] = matcher.kept_offsets(keys[kind])
-        reading.lines[kind] = [None if offset is None else line_of[offset] for offset in reading.offsets[kind]]
         reading.unread.extend(stanza for stanza in matcher.stanzas if not stanza.kept)
     reading.unread.sort(key=lambda stanza: stanza.offset)
+    lines = scanned.line_numbers([stanza.offset for stanza in reading.unread])
     for stanza in reading.unread:
-        stanza.line = line_of[stanza.offset]
+        stanza.line = lines[stanza.offset]
     return reading

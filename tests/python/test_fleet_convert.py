@@ -100,16 +100,22 @@ def test_the_common_partition_the_reader_adds_is_not_counted_as_read():
         assert reading.nothing_recognised == (declared == 0)
 
 
-def test_lines_are_counted_across_runs_and_every_kind_of_line_end(monkeypatch):
+@pytest.mark.parametrize("ahead", [0, 1, 3])
+def test_lines_are_counted_across_runs_and_every_kind_of_line_end(monkeypatch, ahead):
     monkeypatch.setattr(stanzas, "_LINES_PER_RUN", 2)
     text = "".join(f"{end}ltm pool /Common/p{number} {{ }}{end}"
                    for number, end in enumerate(["\n", "\r\n", "\r", "\n", "\r\n"]))
     scanned = stanzas.scan(text)
+    # Some runs counted ahead (as the thread beside the reader does), the rest when asked for.
+    runs = iter(range(ahead, -1, -1))
+    scanned.count_ahead(enough=lambda: next(runs) == 0)
     offsets = scanned.found["pool"][0]
     expected = [len(re.split(r"\r\n|\r|\n", text[:offset])) for offset in offsets]
     # The third stanza's carriage return and the fourth's line feed make one line end.
-    assert scanned.lines["pool"] == expected == [2, 4, 6, 7, 9]
-    assert stanzas.line_numbers(text, offsets[::-1] + offsets) == dict(zip(offsets, expected))
+    assert expected == [2, 4, 6, 7, 9]
+    assert scanned.line_numbers(offsets[4:] + offsets[1:2]) == {offsets[4]: 9, offsets[1]: 4}
+    assert scanned.line_numbers(offsets) == stanzas.line_numbers(text, offsets[::-1] + offsets) \
+        == dict(zip(offsets, expected))
 
 
 @pytest.fixture
@@ -120,7 +126,10 @@ def scanned_in_a_thread(monkeypatch):
 def test_a_scan_in_a_thread_gives_what_a_scan_in_turn_gives(scanned_in_a_thread):
     text = SAMPLE.read_text(encoding="utf-8") + BROKEN_VIRTUAL
     ltm, scanned = stanzas.read_and_scan(text, corvane.LTM)
-    assert scanned == stanzas.scan(text)
+    in_turn = stanzas.scan(text)
+    assert (scanned.found, scanned.stray) == (in_turn.found, in_turn.stray)
+    offsets = in_turn.all_offsets()
+    assert scanned.line_numbers(offsets) == in_turn.line_numbers(offsets)
     assert ltm.to_json() == corvane.LTM(text).to_json()
 
 
@@ -134,7 +143,7 @@ def test_an_error_while_reading_reaches_the_caller(scanned_in_a_thread, error):
 
 
 def test_an_error_in_the_scan_reaches_the_caller(scanned_in_a_thread, monkeypatch):
-    def scan(text, stopped):
+    def scan(text):
         raise MemoryError("scan")
 
     monkeypatch.setattr(stanzas, "scan", scan)

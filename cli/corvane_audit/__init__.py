@@ -288,6 +288,19 @@ _SPLIT_SLASHES = methodcaller("split", "/")
 _FIRST, _SECOND, _LAST = itemgetter(0), itemgetter(1), itemgetter(2)
 
 
+def _resolved(references):
+    """reference -> the path it names, for each distinct reference."""
+    return {reference: resolve(reference) for reference in set(references)}
+
+
+def _unused(targets, resolved):
+    """(indexes, paths) of the targets no reference names, in the targets' order; `resolved` is
+    reference -> the path it names."""
+    used = set(resolved.values())
+    paths = [path for path in targets if path not in used]
+    return list(map(targets.__getitem__, paths)), paths
+
+
 def _first_index(paths):
     """path -> the index of its first record, in the order the paths first appear."""
     first = dict(zip(paths, range(len(paths))))
@@ -302,10 +315,6 @@ def _first_index(paths):
 def _folder_partition(folder):
     """The partition of the paths in `folder` (a path without its last component)."""
     return partition_of(folder + "/x") if folder.startswith("/") else "Common"
-
-
-_FOLDER = itemgetter(0)
-_RPARTITION_SLASH = methodcaller("rpartition", "/")
 
 
 # ---- the checks ----------------------------------------------------------------------------------
@@ -354,12 +363,14 @@ class _Audit:
         declared = {name for name, _ in records.partitions} | {"Common"}
         default_rds = dict(records.partitions)
 
-        self._references(pools, "pool", records.virtual_pools, "missing-pool", "pool")
-        self._references(snat_pools, "snatpool", records.virtual_snat_pools, "missing-snat-pool", "SNAT pool")
+        pool_references = _resolved(records.virtual_pools)
+        snat_pool_references = _resolved(records.virtual_snat_pools)
+        self._references(pools, records.virtual_pools, pool_references, "missing-pool", "pool")
+        self._references(snat_pools, records.virtual_snat_pools, snat_pool_references, "missing-snat-pool",
+                         "SNAT pool")
         destinations = self._destinations(default_rds)
 
-        self.add_each("unused-pool", "no virtual server uses it", "pool",
-                      *self._unused(pools, records.virtual_pools))
+        self.add_each("unused-pool", "no virtual server uses it", "pool", *_unused(pools, pool_references))
         sizes, all_down = records.pool_sizes, records.pool_all_down
         empty = [index for index in pools.values() if not sizes[index]]
         self.add_each("empty-pool", "has no members", "pool", empty, map(records.pool_paths.__getitem__, empty))
@@ -369,7 +380,7 @@ class _Audit:
                          f"none of its {plural(sizes[index], 'member')} can take traffic "
                          "(each is down or disabled)", self.refs("pool", [index], [path]))
         self.add_each("unused-snat-pool", "no virtual server uses it", "snatpool",
-                      *self._unused(snat_pools, records.virtual_snat_pools))
+                      *_unused(snat_pools, snat_pool_references))
 
         for (address, rd, port, protocol), indexes in destinations.items():
             if len(indexes) > 1:
@@ -386,9 +397,9 @@ class _Audit:
         self._place()
         return [finding for findings in self.findings.values() for finding in findings]
 
-    def _references(self, targets, kind, references, check, title):
-        """Virtual servers whose reference (a pool's or a SNAT pool's) names no target."""
-        resolved = {reference: resolve(reference) for reference in set(references)}
+    def _references(self, targets, references, resolved, check, title):
+        """Virtual servers whose reference (a pool's or a SNAT pool's) names no target; `resolved`
+        is reference -> the path it names."""
         if all(path is None or path in targets for path in resolved.values()):
             return
         names = self.records.virtual_names
@@ -397,12 +408,6 @@ class _Audit:
             if path is not None and path not in targets:
                 self.add(check, f"uses {title} {path}, which the configuration does not hold",
                          self.refs("virtual", [index], [names[index]]))
-
-    def _unused(self, targets, references):
-        """(indexes, paths) of the targets no reference names, in the targets' order."""
-        used = set(map(resolve, set(references)))
-        unused = [(index, path) for path, index in targets.items() if path not in used]
-        return [index for index, _ in unused], [path for _, path in unused]
 
     def _destinations(self, default_rds):
         """(address, route domain, port, protocol) -> indexes of the enabled virtual servers on it."""
@@ -428,26 +433,27 @@ class _Audit:
     def _undeclared(self, declared, pools, snat_pools):
         """Objects in partitions the configuration does not declare, by partition in the order they
         are first met: virtual servers, then pools, then SNAT pools."""
-        records = self.records
-        # A name without a partition resolves to Common, as a path whose folder lies outside any
-        # partition (empty, or not beginning with "/") does.
-        virtual_paths = list(map(str.strip, records.virtual_names))
-        groups = [("virtual", virtual_paths, range(len(virtual_paths))),
+        # A path beginning "/partition/" lies in that partition; one that begins otherwise is
+        # looked at closely (a partition's name holding "/" too: "/a/b/x" lies in a).
+        in_declared = methodcaller("startswith", tuple(f"/{name}/" for name in declared if "/" not in name))
+        groups = [("virtual", self.records.virtual_names, range(len(self.records.virtual_names))),
                   ("pool", pools.keys(), pools.values()),
                   ("snatpool", snat_pools.keys(), snat_pools.values())]
-        folders = set()
-        for _, paths, _ in groups:
-            folders.update(map(_FOLDER, map(_RPARTITION_SLASH, paths)))
-        partitions = {folder: _folder_partition(folder) for folder in folders}
-        if all(partition in declared for partition in partitions.values()):
+        if all(all(map(in_declared, paths)) for _, paths, _ in groups):
             return
         undeclared = defaultdict(list)
+        partitions = {}  # folder -> its partition
         for kind, paths, indexes in groups:
             for path, index in zip(paths, indexes):
-                partition = partitions[path.rpartition("/")[0]]
-                if partition not in declared:
-                    shown = records.virtual_names[index] if kind == "virtual" else path
-                    undeclared[partition] += self.refs(kind, [index], [shown])
+                if in_declared(path):
+                    continue
+                # A virtual server's name without a partition resolves to Common, as a path whose
+                # folder lies outside any partition (empty, or not beginning with "/") does.
+                folder = path.strip().rpartition("/")[0]
+                if folder not in partitions:
+                    partitions[folder] = _folder_partition(folder)
+                if partitions[folder] not in declared:
+                    undeclared[partitions[folder]] += self.refs(kind, [index], [path])
         for partition, refs in undeclared.items():
             self.add("undeclared-partition",
                      f"{plural(len(refs), 'object is', 'objects are')} in partition {partition}, which "

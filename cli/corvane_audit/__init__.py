@@ -254,12 +254,6 @@ def _pool_paths(ltm):
     return paths
 
 
-# What a plain path ("/partition/name") does not hold besides more slashes: the characters that
-# give a path a route domain or a port, and white space, which ends a header's name. Line feeds
-# only join the headers for one search.
-_NOT_PLAIN = re.compile(r"[\\:%]|[^\S\n]")
-
-
 def _pool_paths_from_headers(names, scanned):
     """The pools' full paths, read off the stanza headers, or None when that is not certain. It is
     when every pool stanza was found where it begins a line (no keyword stands after other text on
@@ -272,20 +266,22 @@ def _pool_paths_from_headers(names, scanned):
     headers = scanned.found["pool"][1]
     if len(headers) != len(names) or not all(names):
         return None
-    if _NOT_PLAIN.search("\n".join(headers)) or set(map(_COUNT_SLASHES, headers)) - {2}:
+    joined = "".join(headers)
+    # No white space (which would end a header's name early), nothing that gives a path a route
+    # domain or a port, two slashes in each, the first in front and the second before the name;
+    # so "//", an empty partition, could only stand within one header.
+    if len(joined.split()) > 1 or ":" in joined or "%" in joined or "\\" in joined or "//" in joined:
         return None
-    parts = list(map(_SPLIT_SLASHES, headers))
-    if set(map(_FIRST, parts)) - {""} or list(map(_LAST, parts)) != names:
+    if set(map(_COUNT_SLASHES, headers)) - {2} or not all(map(_STARTS_WITH_SLASH, headers)) \
+            or not all(map(str.endswith, headers, map("/".__add__, names))):
         return None
-    partitions = set(map(_SECOND, parts))
-    if "" in partitions or any(partition != "Common" and partition.lower() == "common" for partition in partitions):
+    if joined.lower().count("/common/") != joined.count("/Common/"):
         return None
     return list(headers)
 
 
 _COUNT_SLASHES = methodcaller("count", "/")
-_SPLIT_SLASHES = methodcaller("split", "/")
-_FIRST, _SECOND, _LAST = itemgetter(0), itemgetter(1), itemgetter(2)
+_STARTS_WITH_SLASH = methodcaller("startswith", "/")
 
 
 def _resolved(references):

@@ -222,7 +222,7 @@ class _Scanner:
 
     def __init__(self, text):
         self.stop = threading.Event()  # the scan is no longer wanted
-        self.read = threading.Event()  # the text is read: the caller wants the scan now
+        self.wanted = threading.Event()  # the text is read: the caller wants the scan now
         self.result = None
         self.error = None
         self.thread = threading.Thread(target=self._run, args=(text,), name="corvane-stanza-scan", daemon=True)
@@ -231,7 +231,7 @@ class _Scanner:
     def _run(self, text):
         try:
             scanned = scan(text)
-            scanned.count_ahead(self.stop.is_set, self.read.is_set)
+            scanned.count_ahead(self.stop.is_set, self.wanted.is_set)
             self.result = scanned
         except _Stopped:
             pass
@@ -240,7 +240,7 @@ class _Scanner:
 
     def finish(self):
         """The scan, once the thread has ended; its error, if it failed, is raised here."""
-        self.read.set()
+        self.wanted.set()
         try:
             self.thread.join()
         except BaseException:  # Ctrl-C while waiting: the thread gives up at its next look

@@ -21,7 +21,7 @@ import re
 import shutil
 import subprocess
 import sys
-from collections import defaultdict
+from collections import defaultdict, deque
 from dataclasses import dataclass, field
 from itertools import repeat
 from operator import attrgetter, itemgetter, methodcaller
@@ -349,8 +349,7 @@ class _Audit:
         offsets = [list(map(self.reading.offsets[kind].__getitem__, indexes)) for kind, indexes, _ in self.placing]
         lines = self.scanned.line_numbers([offset for run in offsets for offset in run if offset is not None])
         for (_, _, refs), run in zip(self.placing, offsets):
-            for ref, offset in zip(refs, run):
-                ref.line = lines.get(offset)
+            deque(map(setattr, refs, repeat("line"), map(lines.get, run)), maxlen=0)
 
     def run(self):
         records = self.records

@@ -196,13 +196,16 @@ def _member_down(member):
     return _down(member.get("state", ""), member.get("session", ""))
 
 
-class _DownPairs(dict):
-    """(state, session) -> whether a member with them cannot take traffic. Configurations use few
-    distinct pairs, so each is looked at once and then found by a dict lookup."""
+class _Converted(dict):
+    """value -> convert(value), each converted when first looked up."""
 
-    def __missing__(self, pair):
-        down = self[pair] = _down(*pair)
-        return down
+    def __init__(self, convert):
+        super().__init__()
+        self.convert = convert
+
+    def __missing__(self, value):
+        converted = self[value] = self.convert(value)
+        return converted
 
 
 _STATE_SESSION = attrgetter("state", "session")
@@ -226,7 +229,9 @@ class _Records:
             list(map(itemgetter(2), virtuals)), list(map(itemgetter(3), virtuals)),
             list(map(str, map(itemgetter(4), virtuals))), list(map(itemgetter(5), virtuals)))
         pool_names, self.pool_sizes, self.pool_all_down = [], [], []
-        down = _DownPairs().__getitem__
+        # (state, session) -> whether a member with them cannot take traffic: configurations use
+        # few distinct pairs, so each is looked at once.
+        down = _Converted(lambda pair: _down(*pair)).__getitem__
         for pool in ltm.pools:
             members = pool.members
             pool_names.append(str(pool))
@@ -409,6 +414,10 @@ class _Audit:
         records = self.records
         destinations = defaultdict(list)
         plain = _PLAIN_DESTINATION.fullmatch
+        # Few distinct protocols, ports and partitions: each is converted once.
+        protocols = {protocol: protocol.strip() for protocol in set(records.virtual_protocols)}
+        ports = _Converted(int)
+        partition_rds = _Converted(lambda partition: default_rds.get(partition or "Common", 0))
         for index, (disabled, destination, protocol) in enumerate(
                 zip(records.virtual_disabled, records.virtual_destinations, records.virtual_protocols)):
             if disabled:
@@ -416,10 +425,9 @@ class _Audit:
             match = plain(destination)
             if match is not None:  # destination_key's answer, without its general steps
                 partition, address, rd, port = match.groups()
-                key = (address, int(rd) if rd else default_rds.get(partition or "Common", 0), int(port),
-                       protocol.strip())
+                key = (address, int(rd) if rd else partition_rds[partition], ports[port], protocols[protocol])
             elif destination.strip():
-                key = destination_key(destination, default_rds) + (protocol.strip(),)
+                key = destination_key(destination, default_rds) + (protocols[protocol],)
             else:
                 continue
             destinations[key].append(index)

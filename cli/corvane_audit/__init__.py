@@ -321,9 +321,9 @@ def _folder_partition(folder):
 # ---- the checks ----------------------------------------------------------------------------------
 
 class _Audit:
-    """The checks over the records. Most of a large configuration is fine, so each check first
-    asks, over whole lists at once, whether anything is amiss, and walks the records one by one
-    only to name what is."""
+    """The checks over the records. Most of a large configuration is fine, so the reference and
+    partition checks first ask, over whole lists at once, whether anything is amiss, and walk the
+    records one by one only to name what is."""
 
     def __init__(self, records, reading, scanned):
         self.records = records

@@ -204,7 +204,7 @@ class Scan:
             before = bisect.bisect_left(counted, wanted[0]) - 1
             offset, line = (counted[before], self._lines[counted[before]]) if before >= 0 else (0, 1)
             self._lines.update(_count_lines(self.text, wanted, offset, line))
-        return {offset: self._lines[offset] for offset in offsets}
+        return dict(zip(offsets, map(self._lines.__getitem__, offsets)))
 
 
 def scan(text):

@@ -13,6 +13,7 @@ The searches take about as long as `corvane.LTM` takes to read the text, and the
 other threads run while it works: `read_and_scan` does both at once on a long text.
 """
 import bisect
+import os
 import re
 import threading
 from collections import Counter, defaultdict, deque
@@ -212,8 +213,10 @@ def scan(text):
     return Scan(text, *_find(text))
 
 
-# A shorter text is read and scanned in turn: the thread would cost more than it saves.
+# A shorter text is read and scanned in turn: the thread would cost more than it saves, as it
+# does where this process may use one CPU only.
 PARALLEL_FROM_CHARACTERS = 1 << 20
+CPUS = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
 
 
 class _Scanner:
@@ -260,7 +263,7 @@ def read_and_scan(text, read):
     """(read(text), scan(text)). `read` is `corvane.LTM` or another call that lets other threads run
     while it works on a long text; then the scan runs meanwhile in a thread of its own, so the
     two take about as long as the longer of them."""
-    if len(text) < PARALLEL_FROM_CHARACTERS:
+    if len(text) < PARALLEL_FROM_CHARACTERS or CPUS < 2:
         return read(text), scan(text)
     scanner = _Scanner(text)
     try:

@@ -175,6 +175,7 @@ def test_a_long_text_audits_as_a_short_one(monkeypatch):
     in_turn = corvane_audit.audit(text).to_dict()
     # Any text is long enough for the stanzas to be searched for in a thread of their own.
     monkeypatch.setattr(stanzas, "PARALLEL_FROM_CHARACTERS", 0)
+    monkeypatch.setattr(stanzas, "CPUS", 2)
     assert corvane_audit.audit(text).to_dict() == in_turn
 
 

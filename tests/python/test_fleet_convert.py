@@ -7,6 +7,7 @@ import re
 import signal
 import subprocess
 import sys
+import threading
 from pathlib import Path
 
 import pytest
@@ -121,12 +122,22 @@ def test_lines_are_counted_across_runs_and_every_kind_of_line_end(monkeypatch, a
 @pytest.fixture
 def scanned_in_a_thread(monkeypatch):
     monkeypatch.setattr(stanzas, "PARALLEL_FROM_CHARACTERS", 0)
+    monkeypatch.setattr(stanzas, "CPUS", 2)
 
 
-def test_a_scan_in_a_thread_gives_what_a_scan_in_turn_gives(scanned_in_a_thread):
+def test_a_scan_in_a_thread_gives_what_a_scan_in_turn_gives(scanned_in_a_thread, monkeypatch):
     text = SAMPLE.read_text(encoding="utf-8") + BROKEN_VIRTUAL
+    threads = []
+
+    def scan(text):
+        threads.append(threading.current_thread())
+        return in_turn_scan(text)
+
+    in_turn_scan = stanzas.scan
+    monkeypatch.setattr(stanzas, "scan", scan)
     ltm, scanned = stanzas.read_and_scan(text, corvane.LTM)
-    in_turn = stanzas.scan(text)
+    assert threads and threading.main_thread() not in threads
+    in_turn = in_turn_scan(text)
     assert (scanned.found, scanned.stray) == (in_turn.found, in_turn.stray)
     offsets = in_turn.all_offsets()
     assert scanned.line_numbers(offsets) == in_turn.line_numbers(offsets)

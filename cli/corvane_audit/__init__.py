@@ -218,7 +218,7 @@ class _Records:
     policies among them); this reads each field needed once, as an attribute read builds a new
     object each time, and mostly through calls that walk a whole list at once. A pool is let go
     once read, so its members stay in the processor's caches while they are looked at. `scanned`
-    is the scan of the LTM's text, when there is one."""
+    is the scan of the text the LTM was just read from, when there is one."""
 
     def __init__(self, ltm, scanned=None):
         self.partitions = [(partition.name, partition.rd) for partition in ltm.partitions]
@@ -471,9 +471,10 @@ def audit(config, *, text=None, source="<text>"):
     if isinstance(config, str):
         text = config
         config, scanned = read_and_scan(text, corvane.LTM)
-    else:
-        scanned = scan(text) if text is not None else None
-    return _audit_records(_Records(config, scanned), text, source, scanned)
+        return _audit_records(_Records(config, scanned), text, source, scanned)
+    # An LTM at hand may have been changed since it was read, so its pools' paths are its own.
+    scanned = scan(text) if text is not None else None
+    return _audit_records(_Records(config), text, source, scanned)
 
 
 def _audit_records(records, text, source, scanned):

@@ -102,6 +102,16 @@ def test_every_pool_is_named_by_its_own_full_path(text):
     assert named == [corvane_audit.pool_path(record) for record in corvane.LTM(text).to_dict()["pools"]]
 
 
+def test_a_pool_changed_after_reading_is_named_as_it_is_now():
+    text = "auth partition T { }\nltm pool /T/x { }\n"
+    ltm = corvane.LTM(text)
+    (pool,) = ltm.pools
+    pool.partition = "Other"
+    ltm.pools = [pool]
+    (finding,) = [f for f in corvane_audit.audit(ltm, text=text).findings if f.check == "unused-pool"]
+    assert [(o.path, o.line) for o in finding.objects] == [("/Other/x", None)]
+
+
 @pytest.mark.parametrize("text, expected", [
     (pool("/Common/web", UP) + virtual("/Common/vs", snat_pool="/Common/gone"),
      [("missing-snat-pool", "error", (("virtual", "/Common/vs"),))]),

@@ -17,11 +17,14 @@ import argparse
 import functools
 import ipaddress
 import json
+import re
 import shutil
 import subprocess
 import sys
-from collections import defaultdict
+from collections import defaultdict, deque
 from dataclasses import dataclass, field
+from itertools import repeat
+from operator import attrgetter, itemgetter, methodcaller
 from typing import List, Optional
 
 import corvane
@@ -39,7 +42,7 @@ from corvane_fleet import (
     shorten,
     version,
 )
-from corvane_fleet.stanzas import KINDS, line_numbers, match_stanzas, pool_path
+from corvane_fleet.stanzas import KINDS, match_stanzas, pool_path, read_and_scan, scan
 
 __all__ = ["CHECKS", "SCHEMA_ID", "Finding", "ObjectRef", "Report", "audit", "dot_graph", "main", "pool_path"]
 
@@ -157,6 +160,11 @@ def _address(text):
         return text
 
 
+# Most destinations are "/partition/IPv4 address:port", with "%route domain" perhaps: an address
+# without ":" is compared as written, and the port is a number.
+_PLAIN_DESTINATION = re.compile(r"/([^/\s]*)/([0-9.]+)(?:%([0-9]+))?:([0-9]+)")
+
+
 def destination_key(destination, default_rds):
     """(address, route domain, port) of a destination such as "/Common/10.0.0.1%2:https" or
     "/Common/2001:db8::1.443" (a port after an IPv6 address follows a dot). Without a route domain
@@ -188,146 +196,271 @@ def _member_down(member):
     return _down(member.get("state", ""), member.get("session", ""))
 
 
-def _all_down(members):
-    for member in members:  # a loop, not all() over a generator: it runs for every pool
-        if not _down(member.get("state", ""), member.get("session", "")):
-            return False
-    return True
+class _Converted(dict):
+    """value -> convert(value), each converted when first looked up."""
+
+    def __init__(self, convert):
+        super().__init__()
+        self.convert = convert
+
+    def __missing__(self, value):
+        converted = self[value] = self.convert(value)
+        return converted
+
+
+_STATE_SESSION = attrgetter("state", "session")
+_VIRTUAL_FIELDS = attrgetter("name", "pool", "snat.pool", "disabled", "destination", "ip_protocol")
 
 
 class _Records:
-    """The fields of an LTM's records the checks read. The dict form of the whole LTM builds every
-    field of every record (a virtual server's profiles, rules and policies among them); this reads
-    each field needed once, as an attribute read builds a new object each time."""
+    """The fields of an LTM's records the checks read, each list in the LTM's order. The dict form
+    of the whole LTM builds every field of every record (a virtual server's profiles, rules and
+    policies among them); this reads each field needed once, as an attribute read builds a new
+    object each time, and mostly through calls that walk a whole list at once. A pool is let go
+    once read, so its members stay in the processor's caches while they are looked at. `scanned`
+    is the scan of the text the LTM was just read from, when there is one."""
 
-    def __init__(self, ltm):
+    def __init__(self, ltm, scanned=None):
         self.partitions = [(partition.name, partition.rd) for partition in ltm.partitions]
-        # name, pool, SNAT pool, disabled, destination, ip-protocol
-        self.virtuals = [(str(virtual.name), str(virtual.pool), virtual.snat.pool, virtual.disabled,
-                          str(virtual.destination), virtual.ip_protocol)
-                         for virtual in ltm.virtual_servers]
-        # A pool's partition is readable only through its dict form, which holds the members too.
-        # Each is let go once read: a few dicts at a time stay in the processor's caches.
-        self.pool_paths, self.pool_members = [], []  # members: (how many, whether all are down)
+        virtuals = list(map(_VIRTUAL_FIELDS, ltm.virtual_servers))
+        (self.virtual_names, self.virtual_pools, self.virtual_snat_pools, self.virtual_disabled,
+         self.virtual_destinations, self.virtual_protocols) = (
+            list(map(str, map(itemgetter(0), virtuals))), list(map(str, map(itemgetter(1), virtuals))),
+            list(map(itemgetter(2), virtuals)), list(map(itemgetter(3), virtuals)),
+            list(map(str, map(itemgetter(4), virtuals))), list(map(itemgetter(5), virtuals)))
+        pool_names, self.pool_sizes, self.pool_all_down = [], [], []
+        # (state, session) -> whether a member with them cannot take traffic: configurations use
+        # few distinct pairs, so each is looked at once.
+        down = _Converted(lambda pair: _down(*pair)).__getitem__
         for pool in ltm.pools:
-            record = pool.to_dict()
-            self.pool_paths.append(pool_path(record))
-            members = record.get("members", ())
-            self.pool_members.append((len(members), _all_down(members)))
+            members = pool.members
+            pool_names.append(str(pool))
+            self.pool_sizes.append(len(members))
+            self.pool_all_down.append(all(map(down, map(_STATE_SESSION, members))))
+        self.pool_paths = _pool_paths_from_headers(pool_names, scanned) or _pool_paths(ltm)
         self.snat_pools = [str(snat_pool.name) for snat_pool in ltm.snat_pools]
 
     def keys(self):
         """kind -> the names the records show, as `corvane_fleet.stanzas.match_stanzas` takes them."""
         return {
             "partition": [name for name, _ in self.partitions],
-            "virtual": [virtual[0] for virtual in self.virtuals],
+            "virtual": self.virtual_names,
             "pool": self.pool_paths,
             "snatpool": self.snat_pools,
         }
 
 
+def _pool_paths(ltm):
+    """The pools' full paths. A pool's partition is readable only through its dict form."""
+    paths = []
+    for pool in ltm.pools:
+        pool.members = ()  # a copy: without its members its dict form is quick to build
+        paths.append(pool_path(pool.to_dict()))
+    return paths
+
+
+def _pool_paths_from_headers(names, scanned):
+    """The pools' full paths, read off the stanza headers, or None when that is not certain. It is
+    when every pool stanza was found where it begins a line (no keyword stands after other text on
+    its line, and there are as many stanzas as pools) and each header is a plain path
+    "/partition/name" whose name is the pool's: then the reader took the pools from these headers in
+    this order, and a plain path's partition is its first part. (A partition spelled "common" in
+    another case would show as Common, so such headers are left to the pools' own dict forms.)"""
+    if scanned is None or scanned.stray:
+        return None
+    headers = scanned.found["pool"][1]
+    if len(headers) != len(names) or not all(names):
+        return None
+    joined = "".join(headers)
+    # No white space (which would end a header's name early), nothing that gives a path a route
+    # domain or a port, two slashes in each, the first in front and the second before the name;
+    # so "//", an empty partition, could only stand within one header.
+    if len(joined.split()) > 1 or ":" in joined or "%" in joined or "\\" in joined or "//" in joined:
+        return None
+    if set(map(_COUNT_SLASHES, headers)) - {2} or not all(map(_STARTS_WITH_SLASH, headers)) \
+            or not all(map(str.endswith, headers, map("/".__add__, names))):
+        return None
+    if joined.lower().count("/common/") != joined.count("/Common/"):
+        return None
+    return list(headers)
+
+
+_COUNT_SLASHES = methodcaller("count", "/")
+_STARTS_WITH_SLASH = methodcaller("startswith", "/")
+
+
+def _resolved(references):
+    """reference -> the path it names, for each distinct reference."""
+    return {reference: resolve(reference) for reference in set(references)}
+
+
+def _unused(targets, resolved):
+    """(indexes, paths) of the targets no reference names, in the targets' order; `resolved` is
+    reference -> the path it names."""
+    used = set(resolved.values())
+    paths = [path for path in targets if path not in used]
+    return list(map(targets.__getitem__, paths)), paths
+
+
+def _first_index(paths):
+    """path -> the index of its first record, in the order the paths first appear."""
+    first = dict(zip(paths, range(len(paths))))
+    if len(first) == len(paths):
+        return first
+    first = {}
+    for index, path in enumerate(paths):
+        first.setdefault(path, index)
+    return first
+
+
+def _folder_partition(folder):
+    """The partition of the paths in `folder` (a path without its last component)."""
+    return partition_of(folder + "/x") if folder.startswith("/") else "Common"
+
+
 # ---- the checks ----------------------------------------------------------------------------------
 
 class _Audit:
-    def __init__(self, records, reading, text):
+    """The checks over the records. Most of a large configuration is fine, so the reference and
+    partition checks first ask, over whole lists at once, whether anything is amiss, and walk the
+    records one by one only to name what is."""
+
+    def __init__(self, records, reading, scanned):
         self.records = records
         self.reading = reading
-        self.text = text
-        self.findings = []
-        self.refs = []  # (ObjectRef, kind, index in its LTM list) waiting for their line
+        self.scanned = scanned
+        self.findings = {check: [] for check in CHECKS}
+        self.placing = []  # (kind, indexes of its records, their ObjectRefs) waiting for their lines
 
-    def ref(self, kind, index, path):
-        ref = ObjectRef(kind, path)
-        self.refs.append((ref, kind, index))
-        return ref
+    def refs(self, kind, indexes, paths):
+        """ObjectRefs for records of `kind`; their lines are found for all of them at the end."""
+        refs = list(map(ObjectRef, repeat(kind), paths))
+        self.placing.append((kind, indexes, refs))
+        return refs
 
     def add(self, check, message, objects):
-        self.findings.append(Finding(check, CHECKS[check][0], message, objects))
+        self.findings[check].append(Finding(check, CHECKS[check][0], message, objects))
+
+    def add_each(self, check, message, kind, indexes, paths):
+        """One finding with one object for each of `indexes`."""
+        refs = self.refs(kind, indexes, paths)
+        self.findings[check].extend(map(Finding, repeat(check), repeat(CHECKS[check][0]), repeat(message),
+                                        map(list, zip(refs))))
+
+    def _place(self):
+        """Gives each ObjectRef the line of its stanza, counting the lines of all in one pass."""
+        if self.reading is None:
+            return
+        offsets = [list(map(self.reading.offsets[kind].__getitem__, indexes)) for kind, indexes, _ in self.placing]
+        lines = self.scanned.line_numbers([offset for run in offsets for offset in run if offset is not None])
+        for (_, _, refs), run in zip(self.placing, offsets):
+            deque(map(setattr, refs, repeat("line"), map(lines.get, run)), maxlen=0)
 
     def run(self):
         records = self.records
-        pools = {}
-        for index, path in enumerate(records.pool_paths):
-            pools.setdefault(path, index)
-        snat_pools = {}
-        for index, name in enumerate(records.snat_pools):
-            snat_pools.setdefault(resolve(name) or "", index)
-        used_pools, used_snat_pools = set(), set()
+        pools = _first_index(records.pool_paths)
+        snat_pools = _first_index([resolve(name) or "" for name in records.snat_pools])
         declared = {name for name, _ in records.partitions} | {"Common"}
         default_rds = dict(records.partitions)
-        destinations = defaultdict(list)
-        undeclared = defaultdict(list)
 
-        for index, (name, pool, snat_pool, disabled, destination, protocol) in enumerate(records.virtuals):
-            partition = partition_of(resolve(name) or "/")
-            if partition not in declared:
-                undeclared[partition].append(self.ref("virtual", index, name))
-            pool = resolve(pool)
-            if pool is not None:
-                if pool in pools:
-                    used_pools.add(pool)
-                else:
-                    self.add("missing-pool", f"uses pool {pool}, which the configuration does not hold",
-                             [self.ref("virtual", index, name)])
-            snat_pool = resolve(snat_pool)
-            if snat_pool is not None:
-                if snat_pool in snat_pools:
-                    used_snat_pools.add(snat_pool)
-                else:
-                    self.add("missing-snat-pool",
-                             f"uses SNAT pool {snat_pool}, which the configuration does not hold",
-                             [self.ref("virtual", index, name)])
-            if not disabled and destination.strip():
-                key = destination_key(destination, default_rds) + (protocol.strip(),)
-                destinations[key].append(index)
+        pool_references = _resolved(records.virtual_pools)
+        snat_pool_references = _resolved(records.virtual_snat_pools)
+        self._references(pools, records.virtual_pools, pool_references, "missing-pool", "pool")
+        self._references(snat_pools, records.virtual_snat_pools, snat_pool_references, "missing-snat-pool",
+                         "SNAT pool")
+        destinations = self._destinations(default_rds)
 
+        self.add_each("unused-pool", "no virtual server uses it", "pool", *_unused(pools, pool_references))
+        sizes, all_down = records.pool_sizes, records.pool_all_down
+        empty = [index for index in pools.values() if not sizes[index]]
+        self.add_each("empty-pool", "has no members", "pool", empty, map(records.pool_paths.__getitem__, empty))
         for path, index in pools.items():
-            partition = partition_of(path)
-            if partition not in declared:
-                undeclared[partition].append(self.ref("pool", index, path))
-            if path not in used_pools:
-                self.add("unused-pool", "no virtual server uses it", [self.ref("pool", index, path)])
-            members, all_down = records.pool_members[index]
-            if not members:
-                self.add("empty-pool", "has no members", [self.ref("pool", index, path)])
-            elif all_down:
+            if all_down[index] and sizes[index]:
                 self.add("pool-members-down",
-                         f"none of its {plural(members, 'member')} can take traffic "
-                         "(each is down or disabled)", [self.ref("pool", index, path)])
-        for path, index in snat_pools.items():
-            partition = partition_of(path)
-            if partition not in declared:
-                undeclared[partition].append(self.ref("snatpool", index, path))
-            if path not in used_snat_pools:
-                self.add("unused-snat-pool", "no virtual server uses it", [self.ref("snatpool", index, path)])
+                         f"none of its {plural(sizes[index], 'member')} can take traffic "
+                         "(each is down or disabled)", self.refs("pool", [index], [path]))
+        self.add_each("unused-snat-pool", "no virtual server uses it", "snatpool",
+                      *_unused(snat_pools, snat_pool_references))
 
         for (address, rd, port, protocol), indexes in destinations.items():
             if len(indexes) > 1:
                 self.add("duplicate-destination",
                          f"{len(indexes)} enabled virtual servers listen on {address}%{rd}:{port} "
                          f"{protocol or '(no protocol)'}",
-                         [self.ref("virtual", index, records.virtuals[index][0]) for index in indexes])
-        for partition, refs in undeclared.items():
-            self.add("undeclared-partition",
-                     f"{plural(len(refs), 'object is', 'objects are')} in partition {partition}, which "
-                     "the configuration does not declare", refs)
+                         self.refs("virtual", indexes, map(records.virtual_names.__getitem__, indexes)))
+        self._undeclared(declared, pools, snat_pools)
         if self.reading is not None:
             for stanza in self.reading.unread:
                 path = resolve(stanza.name) if stanza.kind != "partition" else stanza.name
                 self.add("unread-stanza", stanza.reason,
                          [ObjectRef(stanza.kind, path or stanza.name, stanza.line)])
         self._place()
-        order = {check: number for number, check in enumerate(CHECKS)}
-        self.findings.sort(key=lambda finding: order[finding.check])
-        return self.findings
+        return [finding for findings in self.findings.values() for finding in findings]
 
-    def _place(self):
-        if self.reading is None:
+    def _references(self, targets, references, resolved, check, title):
+        """Virtual servers whose reference (a pool's or a SNAT pool's) names no target; `resolved`
+        is reference -> the path it names."""
+        if all(path is None or path in targets for path in resolved.values()):
             return
-        offsets = [self.reading.offsets[kind][index] for _, kind, index in self.refs]
-        lines = line_numbers(self.text, [offset for offset in offsets if offset is not None])
-        for (ref, _, _), offset in zip(self.refs, offsets):
-            ref.line = lines.get(offset)
+        names = self.records.virtual_names
+        for index, reference in enumerate(references):
+            path = resolved[reference]
+            if path is not None and path not in targets:
+                self.add(check, f"uses {title} {path}, which the configuration does not hold",
+                         self.refs("virtual", [index], [names[index]]))
+
+    def _destinations(self, default_rds):
+        """(address, route domain, port, protocol) -> indexes of the enabled virtual servers on it."""
+        records = self.records
+        destinations = defaultdict(list)
+        plain = _PLAIN_DESTINATION.fullmatch
+        # Few distinct protocols, ports and partitions: each is converted once.
+        protocols = {protocol: protocol.strip() for protocol in set(records.virtual_protocols)}
+        ports = _Converted(int)
+        partition_rds = _Converted(lambda partition: default_rds.get(partition or "Common", 0))
+        for index, (disabled, destination, protocol) in enumerate(
+                zip(records.virtual_disabled, records.virtual_destinations, records.virtual_protocols)):
+            if disabled:
+                continue
+            match = plain(destination)
+            if match is not None:  # destination_key's answer, without its general steps
+                partition, address, rd, port = match.groups()
+                key = (address, int(rd) if rd else partition_rds[partition], ports[port], protocols[protocol])
+            elif destination.strip():
+                key = destination_key(destination, default_rds) + (protocols[protocol],)
+            else:
+                continue
+            destinations[key].append(index)
+        return destinations
+
+    def _undeclared(self, declared, pools, snat_pools):
+        """Objects in partitions the configuration does not declare, by partition in the order they
+        are first met: virtual servers, then pools, then SNAT pools."""
+        # A path beginning "/partition/" lies in that partition; one that begins otherwise is
+        # looked at closely (a partition's name holding "/" too: "/a/b/x" lies in a).
+        in_declared = methodcaller("startswith", tuple(f"/{name}/" for name in declared if "/" not in name))
+        groups = [("virtual", self.records.virtual_names, range(len(self.records.virtual_names))),
+                  ("pool", pools.keys(), pools.values()),
+                  ("snatpool", snat_pools.keys(), snat_pools.values())]
+        if all(all(map(in_declared, paths)) for _, paths, _ in groups):
+            return
+        undeclared = defaultdict(list)
+        partitions = {}  # folder -> its partition
+        for kind, paths, indexes in groups:
+            for path, index in zip(paths, indexes):
+                if in_declared(path):
+                    continue
+                # A virtual server's name without a partition resolves to Common, as a path whose
+                # folder lies outside any partition (empty, or not beginning with "/") does.
+                folder = path.strip().rpartition("/")[0]
+                if folder not in partitions:
+                    partitions[folder] = _folder_partition(folder)
+                if partitions[folder] not in declared:
+                    undeclared[partitions[folder]] += self.refs(kind, [index], [path])
+        for partition, refs in undeclared.items():
+            self.add("undeclared-partition",
+                     f"{plural(len(refs), 'object is', 'objects are')} in partition {partition}, which "
+                     "the configuration does not declare", refs)
 
 
 def audit(config, *, text=None, source="<text>"):
@@ -337,17 +470,21 @@ def audit(config, *, text=None, source="<text>"):
     partition the reader adds when none is declared."""
     if isinstance(config, str):
         text = config
-        config = corvane.LTM(text)
-    return _audit_records(_Records(config), text, source)
+        config, scanned = read_and_scan(text, corvane.LTM)
+        return _audit_records(_Records(config, scanned), text, source, scanned)
+    # An LTM at hand may have been changed since it was read, so its pools' paths are its own.
+    scanned = scan(text) if text is not None else None
+    return _audit_records(_Records(config), text, source, scanned)
 
 
-def _audit_records(records, text, source):
-    reading = match_stanzas(text, records.keys()) if text is not None else None
-    findings = _Audit(records, reading, text).run()
+def _audit_records(records, text, source, scanned):
+    """The report on `records`; `scanned` is the scan of `text`, when the text is known."""
+    reading = match_stanzas(text, records.keys(), scanned) if text is not None else None
+    findings = _Audit(records, reading, scanned).run()
     if reading is not None:
         counts = dict(reading.counts)
     else:
-        counts = {"partition": len(records.partitions), "virtual": len(records.virtuals),
+        counts = {"partition": len(records.partitions), "virtual": len(records.virtual_names),
                   "pool": len(records.pool_paths), "snatpool": len(records.snat_pools)}
     return Report(source, counts, findings)
 
@@ -443,8 +580,8 @@ def audit_one(task):
     except FileProblem as problem:
         outcome.problem = str(problem)
         return outcome
-    ltm = corvane.LTM(text)
-    outcome.report = _audit_records(_Records(ltm), text, task.source.label)
+    ltm, scanned = read_and_scan(text, corvane.LTM)
+    outcome.report = _audit_records(_Records(ltm, scanned), text, task.source.label, scanned)
     if task.graph:
         outcome.graph = dot_graph(ltm)
     return outcome

@@ -12,6 +12,7 @@ import pytest
 
 import corvane
 import corvane_audit
+from corvane_fleet import stanzas
 
 ROOT = Path(__file__).resolve().parents[2]
 SAMPLE = ROOT / "examples" / "sample.conf"
@@ -86,6 +87,31 @@ def test_pool_references_resolve_by_partition_and_folder(text, expected):
     assert findings(text) == sorted(expected)
 
 
+@pytest.mark.parametrize("text", [
+    # The reader drops /A/x and takes /C/x from a line it shares with /B/x: the headers that begin
+    # lines are not the pools read, though their names agree.
+    "ltm pool /A/x {\n    { odd\n}\nltm pool /B/x { } ltm pool /C/x { }\n",
+    "ltm pool /COMMON/x { }\nltm pool /common/y { }\nltm pool /Common/z { }\n",
+    "ltm pool x { }\nltm pool /T/y { }\nltm pool T/z { }\n",
+    "ltm pool /T/app/x { }\nltm pool /T/x%2 { }\nltm pool /T/y:80 { }\nltm pool /T/x\u00a0y { }\n",
+    "auth partition T { }\nltm pool /T/x { }\nltm pool /Common/y { }\n",
+], ids=["dropped-and-shared-line", "common-in-other-cases", "without-leading-slash", "odd-paths", "plain"])
+def test_every_pool_is_named_by_its_own_full_path(text):
+    # No virtual server uses them: each pool is named once, in order, as unused.
+    named = [o.path for f in corvane_audit.audit(text).findings if f.check == "unused-pool" for o in f.objects]
+    assert named == [corvane_audit.pool_path(record) for record in corvane.LTM(text).to_dict()["pools"]]
+
+
+def test_a_pool_changed_after_reading_is_named_as_it_is_now():
+    text = "auth partition T { }\nltm pool /T/x { }\n"
+    ltm = corvane.LTM(text)
+    (pool,) = ltm.pools
+    pool.partition = "Other"
+    ltm.pools = [pool]
+    (finding,) = [f for f in corvane_audit.audit(ltm, text=text).findings if f.check == "unused-pool"]
+    assert [(o.path, o.line) for o in finding.objects] == [("/Other/x", None)]
+
+
 @pytest.mark.parametrize("text, expected", [
     (pool("/Common/web", UP) + virtual("/Common/vs", snat_pool="/Common/gone"),
      [("missing-snat-pool", "error", (("virtual", "/Common/vs"),))]),
@@ -124,8 +150,12 @@ DUPLICATE = [("duplicate-destination", "error", (("virtual", "/Common/a"), ("vir
     (pair("/Common/10.0.0.9:80", "/Common/10.0.0.9:80", protocol="udp"), []),
     (pair("/Common/10.0.0.9:80", "/Common/10.0.0.9:80", disabled=True), []),
     (pair("/Common/10.0.0.9:80", "/Common/10.0.0.9:81"), []),
+    (pair("/Common/10.0.0.9%0:80", "/Common/10.0.0.9:080"), DUPLICATE),
+    (pair("//10.0.0.9:80", "/Common/10.0.0.9:80"), DUPLICATE),
+    (pair("/Tenant/10.0.0.9%0:80", "/Common/10.0.0.9:80"), DUPLICATE),
 ], ids=["same", "service-name", "no-partition", "ipv6-spelling", "default-route-domain",
-        "other-route-domain", "other-protocol", "one-disabled", "other-port"])
+        "other-route-domain", "other-protocol", "one-disabled", "other-port", "written-route-domain",
+        "empty-partition", "written-route-domain-over-default"])
 def test_duplicate_destinations(text, expected):
     assert findings(text) == sorted(expected)
 
@@ -137,6 +167,26 @@ def test_objects_in_an_undeclared_partition_are_information():
                                (("virtual", "/Shop/vs"), ("pool", "/Shop/web"), ("snatpool", "/Shop/sn")))]
     declared = "auth partition Shop { }\n" + text
     assert findings(declared) == []
+
+
+@pytest.mark.parametrize("text, expected", [
+    (pool("/Shop/app/web", UP) + virtual("/Shop/app/vs", pool="/Shop/app/web"),
+     [("undeclared-partition", "info", (("virtual", "/Shop/app/vs"), ("pool", "/Shop/app/web")))]),
+    # Names without a partition lie in Common, however many parts they have.
+    (pool("web", UP) + virtual("vs", pool="web") + virtual("a/vs2", destination="/Common/198.51.100.2:80", pool="web"),
+     []),
+], ids=["folder", "no-partition"])
+def test_the_partition_of_a_path_is_its_first_part(text, expected):
+    assert findings(text) == expected
+
+
+def test_a_long_text_audits_as_a_short_one(monkeypatch):
+    text = FAULTS.read_text(encoding="utf-8")
+    in_turn = corvane_audit.audit(text).to_dict()
+    # Any text is long enough for the stanzas to be searched for in a thread of their own.
+    monkeypatch.setattr(stanzas, "PARALLEL_FROM_CHARACTERS", 0)
+    monkeypatch.setattr(stanzas, "CPUS", 2)
+    assert corvane_audit.audit(text).to_dict() == in_turn
 
 
 def test_an_unread_stanza_is_an_error_with_the_readers_reason_and_its_line():

@@ -3,14 +3,17 @@ and Ctrl-C; and the stanza finder behind the report."""
 import csv
 import os
 import pty
+import re
 import signal
 import subprocess
 import sys
+import threading
 from pathlib import Path
 
 import pytest
 
 import corvane
+from corvane_fleet import stanzas
 from corvane_fleet.stanzas import read_stanzas
 
 SAMPLE = Path(__file__).resolve().parents[2] / "examples" / "sample.conf"
@@ -96,6 +99,67 @@ def test_the_common_partition_the_reader_adds_is_not_counted_as_read():
         assert reading.counts["partition"] == declared, text
         assert reading.default_partition == (declared == 0)
         assert reading.nothing_recognised == (declared == 0)
+
+
+@pytest.mark.parametrize("ahead", [0, 1, 3])
+def test_lines_are_counted_across_runs_and_every_kind_of_line_end(monkeypatch, ahead):
+    monkeypatch.setattr(stanzas, "_LINES_PER_RUN", 2)
+    text = "".join(f"{end}ltm pool /Common/p{number} {{ }}{end}"
+                   for number, end in enumerate(["\n", "\r\n", "\r", "\n", "\r\n"]))
+    scanned = stanzas.scan(text)
+    # Some runs counted ahead (as the thread beside the reader does), the rest when asked for.
+    runs = iter(range(ahead, -1, -1))
+    scanned.count_ahead(enough=lambda: next(runs) == 0)
+    offsets = scanned.found["pool"][0]
+    expected = [len(re.split(r"\r\n|\r|\n", text[:offset])) for offset in offsets]
+    # The third stanza's carriage return and the fourth's line feed make one line end.
+    assert expected == [2, 4, 6, 7, 9]
+    assert scanned.line_numbers(offsets[4:] + offsets[1:2]) == {offsets[4]: 9, offsets[1]: 4}
+    assert scanned.line_numbers(offsets) == stanzas.line_numbers(text, offsets[::-1] + offsets) \
+        == dict(zip(offsets, expected))
+
+
+@pytest.fixture
+def scanned_in_a_thread(monkeypatch):
+    monkeypatch.setattr(stanzas, "PARALLEL_FROM_CHARACTERS", 0)
+    monkeypatch.setattr(stanzas, "CPUS", 2)
+
+
+def test_a_scan_in_a_thread_gives_what_a_scan_in_turn_gives(scanned_in_a_thread, monkeypatch):
+    text = SAMPLE.read_text(encoding="utf-8") + BROKEN_VIRTUAL
+    threads = []
+
+    def scan(text):
+        threads.append(threading.current_thread())
+        return in_turn_scan(text)
+
+    in_turn_scan = stanzas.scan
+    monkeypatch.setattr(stanzas, "scan", scan)
+    ltm, scanned = stanzas.read_and_scan(text, corvane.LTM)
+    assert threads and threading.main_thread() not in threads
+    in_turn = in_turn_scan(text)
+    assert (scanned.found, scanned.stray) == (in_turn.found, in_turn.stray)
+    offsets = in_turn.all_offsets()
+    assert scanned.line_numbers(offsets) == in_turn.line_numbers(offsets)
+    assert ltm.to_json() == corvane.LTM(text).to_json()
+
+
+@pytest.mark.parametrize("error", [RuntimeError("read"), KeyboardInterrupt()])
+def test_an_error_while_reading_reaches_the_caller(scanned_in_a_thread, error):
+    def read(text):
+        raise error
+
+    with pytest.raises(type(error)):
+        stanzas.read_and_scan(GOOD_POOL, read)
+
+
+def test_an_error_in_the_scan_reaches_the_caller(scanned_in_a_thread, monkeypatch):
+    def scan(text):
+        raise MemoryError("scan")
+
+    monkeypatch.setattr(stanzas, "scan", scan)
+    with pytest.raises(MemoryError, match="scan"):
+        stanzas.read_and_scan(GOOD_POOL, corvane.LTM)
 
 
 # ---- the command ---------------------------------------------------------------------------------

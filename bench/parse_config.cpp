@@ -130,7 +130,7 @@ const char* const record_keys[] = {"partitions", "virtual_servers", "profiles", 
 
 // `suffix` picks the mix: the files are config-<size>mb<suffix>.txt.
 bool realistic(const std::string& data_dir, const std::string& suffix, const char* mix) {
-  std::printf("Realistic configuration (bench/gen_config.py), %s; median and best of 5 parses\n", mix);
+  std::printf("Realistic configuration (bench/gen_config.py), %s; median and best of at least 5 parses and half a second\n", mix);
   std::printf("%-7s %11s %10s %8s %8s %8s  %s\n", "size", "bytes", "median ms", "MB/s", "best ms", "MB/s",
               "records found / generated");
   bool all_match = true;
@@ -146,7 +146,9 @@ bool realistic(const std::string& data_dir, const std::string& suffix, const cha
       continue;
     }
     const auto expected = read_counts(path + ".counts");
-    const Timing timing = time_parse(text, 5, 0, 1e9);
+    // At least half a second of parses per size: the smaller inputs now parse in a few
+    // milliseconds, and five of them alone made the ratio of sizes swing by a quarter.
+    const Timing timing = time_parse(text, 5, 0.5, 1e9);
     std::ostringstream records;
     bool match = !timing.found.failed;
     for (const char* key : record_keys) {

@@ -16,7 +16,7 @@ import time
 import corvane
 from _data import default_mix_text
 
-ROUNDS = 5
+ROUNDS = 15  # the best of many: on a shared machine a few rounds often all meet other work
 TARGET = 0.6
 
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -140,9 +141,6 @@ const char* opening_after_first_word(std::string_view at) noexcept {
   return space_any(at.substr(detail::span_of(at, white_space, false))).rest().data();
 }
 
-// Stands for "the masks cannot tell" where an opening brace is asked for.
-const char* const unknown = reinterpret_cast<const char*>(&block_size);
-
 bool is_line_end(char c) noexcept { return c == '\n' || c == '\r'; }
 
 // The rest after the line that begins at `line`: from its first line end, or empty at the end.
@@ -204,16 +202,16 @@ std::string_view LineSkipper::next_item(std::string_view input) noexcept {
     const char* stop = nullptr;    // the line start the item must read
     const char* resume = nullptr;  // or the rest after a word block skipped here
     // Whether the line at `line` is one the item would skip to its end; else it stops the
-    // skipping there, or the word block it opens is skipped. `opening` is the "{" after its first
-    // word when the block's masks show one, nullptr when they show there is none; `unknown` when
-    // they cannot tell.
-    const auto passes = [&](const char* line, const char* opening) {
+    // skipping there, or the word block it opens is skipped. `shown_opening` is the "{" after
+    // its first word when the block's masks show one, nullptr when they show there is none,
+    // nullopt when they cannot tell.
+    const auto passes = [&](const char* line, std::optional<const char*> shown_opening) {
       const std::string_view at(line, static_cast<std::size_t>(end - line));
       if (at.front() == '{' || opens_kept_stanza_(at)) {
         stop = line;
         return false;
       }
-      if (opening == unknown) opening = opening_after_first_word(at);
+      const char* opening = shown_opening ? *shown_opening : opening_after_first_word(at);
       if (opening == nullptr) return true;
       resume = word_block_end({opening, static_cast<std::size_t>(end - opening)});
       if (resume == nullptr) stop = line;
@@ -258,10 +256,11 @@ std::string_view LineSkipper::next_item(std::string_view input) noexcept {
         }
       }
       // Without a line before, the brace begins the first line, which is looked at below.
-      if (look_at_last_line && last_line != nullptr && !passes(last_line, unknown)) break;
+      if (look_at_last_line && last_line != nullptr && !passes(last_line, std::nullopt)) break;
       for (look_at |= may_open_block; look_at != 0; look_at &= look_at - 1) {
         const int line = std::countr_zero(look_at);
-        if (!passes(block + line, ((may_open_block >> line) & 1) != 0 ? opening_of[line] : nullptr)) break;
+        const char* opening = ((may_open_block >> line) & 1) != 0 ? opening_of[line] : nullptr;
+        if (!passes(block + line, opening)) break;
       }
       if (line_starts != 0) last_line = block + highest_bit(line_starts);
     }

@@ -134,13 +134,6 @@ bool one_word_then_white(std::uint64_t white, int start, int brace) noexcept {
   return (~white & between & ~bits_up_to(std::countr_zero(white_between))) == 0;
 }
 
-// The "{" that follows the first word of `at` (a line after its white space) and the white space
-// after that word, as a word block opens; nullptr when there is none.
-const char* opening_after_first_word(std::string_view at) noexcept {
-  if (!opens_word_block(at)) return nullptr;
-  return space_any(at.substr(detail::span_of(at, white_space, false))).rest().data();
-}
-
 bool is_line_end(char c) noexcept { return c == '\n' || c == '\r'; }
 
 // The rest after the line that begins at `line`: from its first line end, or empty at the end.
@@ -211,7 +204,11 @@ std::string_view LineSkipper::next_item(std::string_view input) noexcept {
         stop = line;
         return false;
       }
-      const char* opening = shown_opening ? *shown_opening : opening_after_first_word(at);
+      const char* opening = shown_opening ? *shown_opening : nullptr;
+      if (!shown_opening) {
+        const std::string_view brace = word_block_brace(at);
+        if (!brace.empty()) opening = brace.data();
+      }
       if (opening == nullptr) return true;
       resume = word_block_end({opening, static_cast<std::size_t>(end - opening)});
       if (resume == nullptr) stop = line;

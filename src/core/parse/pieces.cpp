@@ -9,7 +9,6 @@ namespace corvane::parse {
 
 namespace {
 
-constexpr CharSet line_piece_stop{"{}\r\n"};
 constexpr CharSet line_item_stop{"\t\r\n}"};
 constexpr CharSet quoted_stop{"\"\r\n"};
 constexpr CharSet token_stop{" \t\r\n}"};

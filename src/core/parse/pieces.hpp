@@ -44,16 +44,23 @@ ParseResult<Unit> skip_word_block(std::string_view input, ParseContext* context 
 ParseResult<Unit> skip_nested_block(std::string_view input, std::span<const std::string_view> known_keys,
                                     ParseContext* context = nullptr);
 
-// False when word_block surely fails with an Error: after white space there is no word, or no "{"
-// after the word and the white space that follows it. Most skipped lines open no block, so a chain
-// of alternatives asks this first and goes straight on to its next alternative.
-inline bool opens_word_block(std::string_view input) noexcept {
+// Where word_block would find its "{": the rest of `input` from the "{" after white space, a word
+// and the white space that follows it. Empty when there is none, and word_block surely fails with
+// an Error.
+inline std::string_view word_block_brace(std::string_view input) noexcept {
   const std::string_view at = space_any(input).rest();
   const std::size_t word = detail::span_of(at, white_space, false);
-  if (word == 0) return false;
+  if (word == 0) return {};
   const std::string_view after = space_any(at.substr(word)).rest();
-  return !after.empty() && after.front() == '{';
+  return !after.empty() && after.front() == '{' ? after : std::string_view();
 }
+
+// False when word_block surely fails with an Error. Most skipped lines open no block, so a chain
+// of alternatives asks this first and goes straight on to its next alternative.
+inline bool opens_word_block(std::string_view input) noexcept { return !word_block_brace(input).empty(); }
+
+// What ends a skipped line's piece: a brace or a line end.
+inline constexpr CharSet line_piece_stop{"{}\r\n"};
 
 // What ends a nested block's word: white space or a brace.
 inline constexpr CharSet word_or_brace_stop{" \t\r\n{}"};

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/parse/combinators.hpp"
-#include "core/parse/number.hpp"
 #include "core/parse/parse_context.hpp"
 #include "core/parse/pieces.hpp"
 #include "core/parse/pool_properties.hpp"
@@ -95,14 +94,12 @@ ParseResult<MemberDraft> member(std::string_view input, ParseContext& context) {
   return {s.rest(), std::move(draft)};
 }
 
-constexpr CharSet line_end_or_brace{"\r\n{}"};
-
-// member's outcome, read line by line: a line without braces is a row or is skipped whole, as
-// member's property reads it, and only the other lines (blocks, braces within a line) go through
-// that property. Most lines of a configuration's members are such rows and skipped lines, and the
-// property's rows, alternatives and results cost several times reading them. nullopt for a
-// member without properties or one that does not close (or whose repetition ends otherwise than
-// at its "}"), which member reads itself.
+// member's outcome, read line by line: a line without braces is taken by the member's rows or
+// skipped whole, as member's property reads it, and only the other lines (blocks, braces within a
+// line) go through that property. Most lines of a configuration's members are such rows and
+// skipped lines, and the property's alternatives and repetition cost several times reading them.
+// nullopt for a member without properties or one that does not close (or whose repetition ends
+// otherwise than at its "}"), which member reads itself.
 std::optional<ParseResult<MemberDraft>> usual_member(std::string_view input, ParseContext& context) {
   const std::string_view at_name = space_any(input).rest();
   const std::size_t name_size = detail::span_of(at_name, white_space, false);
@@ -119,67 +116,44 @@ std::optional<ParseResult<MemberDraft>> usual_member(std::string_view input, Par
     if (memo != nullptr && memo->find(rest.data())) return std::nullopt;
     const std::string_view at = space_any(rest).rest();
     if (at.empty()) return std::nullopt;
-    // Whether a block would open after the line's first word.
-    const auto block_may_follow = [&at] {
-      const std::string_view after_word = space_any(at.substr(detail::span_of(at, white_space, false))).rest();
-      return !after_word.empty() && after_word.front() == '{';
-    };
-    if (at.front() == '}' && !block_may_follow()) {
+    if (at.front() == '}' && !opens_word_block(at)) {
       // The repetition ends here: no row takes "}", and neither skipped alternative.
       if (first) return std::nullopt;
       draft.record.name = text::trim(at_name.substr(0, name_size));
       return ParseResult<MemberDraft>(space_any(at.substr(1)).rest(), std::move(draft));
     }
-    const std::size_t line_size = detail::span_of(at, line_end_or_brace, false);
-    if (line_size < at.size() && (at[line_size] == '{' || at[line_size] == '}')) {
-      const auto property = read_member_property(at, draft, context);
-      if (!property.ok() || property.rest().size() == at.size()) return std::nullopt;
-      rest = property.rest();
-      continue;
+    const std::size_t line_size = detail::span_of(at, line_piece_stop, false);
+    if (line_size == at.size() || (at[line_size] != '{' && at[line_size] != '}')) {
+      // The rows that read one line, chosen by the first byte as the member's rows are (no key
+      // begins another); the fqdn row needs a brace.
+      const auto row = [&](std::string_view key, auto& field) { return store(key_value_line(at, key), field).ok(); };
+      const auto number_row = [&](std::string_view key, std::uint16_t& field) {
+        return store_number(key_value_line(at, key), field).ok();
+      };
+      ParsedPoolMember& record = draft.record;
+      bool taken = false;
+      switch (at.front()) {
+        case 'a': taken = row("address", record.address); break;
+        case 'p': taken = number_row("priority-group", record.priority_group); break;
+        case 's': taken = row("session", record.session) || row("state", record.state); break;
+        case 'm': taken = row("monitor", record.monitor); break;
+        case 'r': taken = number_row("ratio", record.ratio); break;
+        default: break;
+      }
+      if (taken) {
+        rest = at.substr(line_size);
+        continue;
+      }
+      // Any other such line is skipped whole, unless a block (an fqdn row among them) opens
+      // after its first word, on a later line.
+      if (!opens_word_block(at)) {
+        rest = space_any(at.substr(line_size)).rest();  // where the skipped line's reading ends
+        continue;
+      }
     }
-    const std::string_view line = at.substr(0, line_size);
-    rest = at.substr(line_size);
-    // key, blanks, then the value: the rest of the line.
-    const auto value_of = [&line](std::string_view key) -> std::optional<std::string_view> {
-      if (!line.starts_with(key)) return std::nullopt;
-      const std::size_t blank_bytes = detail::span_of(line.substr(key.size()), blanks, true);
-      if (blank_bytes == 0 || key.size() + blank_bytes == line.size()) return std::nullopt;
-      return line.substr(key.size() + blank_bytes);
-    };
-    const auto number_of = [&value_of](std::string_view key) -> std::optional<std::uint16_t> {
-      const auto value = value_of(key);
-      if (!value) return std::nullopt;
-      const Uint16Conversion number = parse_uint16(*value);
-      return number.ok ? std::optional<std::uint16_t>(number.value) : std::nullopt;
-    };
-    // No key begins another, so at most one row can take the line.
-    bool row = false;
-    const auto take = [&row](const auto& value, auto& field) {
-      if (!value) return;
-      field = *value;
-      row = true;
-    };
-    switch (line.front()) {
-      case 'a': take(value_of("address"), draft.record.address); break;
-      case 'p': take(number_of("priority-group"), draft.record.priority_group); break;
-      case 's':
-        take(value_of("session"), draft.record.session);
-        if (!row) take(value_of("state"), draft.record.state);
-        break;
-      case 'm': take(value_of("monitor"), draft.record.monitor); break;
-      case 'r': take(number_of("ratio"), draft.record.ratio); break;
-      default: break;
-    }
-    // Any other line is skipped whole, unless a block (an fqdn row among them) opens after its
-    // first word, on a later line.
-    if (row) continue;
-    if (block_may_follow()) {
-      const auto property = read_member_property(at, draft, context);
-      if (!property.ok() || property.rest().size() == at.size()) return std::nullopt;
-      rest = property.rest();
-    } else {
-      rest = space_any(rest).rest();  // where the skipped line's reading ends
-    }
+    const auto property = read_member_property(at, draft, context);
+    if (!property.ok() || property.rest().size() == at.size()) return std::nullopt;
+    rest = property.rest();
   }
 }
 

@@ -21,10 +21,10 @@ import re
 import shutil
 import subprocess
 import sys
-from collections import defaultdict, deque
+from collections import defaultdict
 from dataclasses import dataclass, field
 from itertools import repeat
-from operator import attrgetter, itemgetter, methodcaller
+from operator import attrgetter, methodcaller
 from typing import List, Optional
 
 import corvane
@@ -222,12 +222,12 @@ class _Records:
 
     def __init__(self, ltm, scanned=None):
         self.partitions = [(partition.name, partition.rd) for partition in ltm.partitions]
-        virtuals = list(map(_VIRTUAL_FIELDS, ltm.virtual_servers))
-        (self.virtual_names, self.virtual_pools, self.virtual_snat_pools, self.virtual_disabled,
-         self.virtual_destinations, self.virtual_protocols) = (
-            list(map(str, map(itemgetter(0), virtuals))), list(map(str, map(itemgetter(1), virtuals))),
-            list(map(itemgetter(2), virtuals)), list(map(itemgetter(3), virtuals)),
-            list(map(str, map(itemgetter(4), virtuals))), list(map(itemgetter(5), virtuals)))
+        # The fields as columns, one list each (empty lists when there is no virtual server).
+        names, pools, snat_pools, disabled, destinations, protocols = \
+            list(zip(*map(_VIRTUAL_FIELDS, ltm.virtual_servers))) or [()] * 6
+        self.virtual_names, self.virtual_pools = list(map(str, names)), list(map(str, pools))
+        self.virtual_snat_pools, self.virtual_disabled = list(snat_pools), list(disabled)
+        self.virtual_destinations, self.virtual_protocols = list(map(str, destinations)), list(protocols)
         pool_names, self.pool_sizes, self.pool_all_down = [], [], []
         # (state, session) -> whether a member with them cannot take traffic: configurations use
         # few distinct pairs, so each is looked at once.
@@ -354,7 +354,8 @@ class _Audit:
         offsets = [list(map(self.reading.offsets[kind].__getitem__, indexes)) for kind, indexes, _ in self.placing]
         lines = self.scanned.line_numbers([offset for run in offsets for offset in run if offset is not None])
         for (_, _, refs), run in zip(self.placing, offsets):
-            deque(map(setattr, refs, repeat("line"), map(lines.get, run)), maxlen=0)
+            for ref, offset in zip(refs, run):
+                ref.line = lines.get(offset)
 
     def run(self):
         records = self.records

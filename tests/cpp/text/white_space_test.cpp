@@ -24,6 +24,10 @@ TEST(Trim, RemovesUnicodeWhiteSpaceAtBothEnds) {
       {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},        // U+200B is not White_Space
       {" \t\r\n\f\x0B", ""},
       {"\xC3\xA9", "\xC3\xA9"},                  // a multi-byte letter is not cut
+      {"a", "a"},
+      {"x\xC2\xA0", "x"},                       // one end plain, the other White_Space
+      {"\xE2\x80\xA8x", "x"},
+      {"x\x1F", "x\x1F"},                       // a control character that is not White_Space
   };
   for (const auto& c : cases) EXPECT_EQ(trim(c.input), c.expected) << c.input;
 }

@@ -29,6 +29,8 @@ AWKWARD_TEXTS = [
     '"double"', " leading", "trailing ", "line\nbreak", "two\n\nbreaks\n", "ends with break\n",
     "\ttab", "back\\slash", "nul\x00byte", "bell\x07", "del\x7f", "é ü 漢字", "emoji 🎉",
     "next\u0085line", "line\u2028sep", "para\u2029sep", "nbsp\u00a0", "comma, quote\"", "cr\rlf",
+    # a non-ASCII character after a whole eight-byte word, and within the first one
+    "8 bytes é", "é then eight", "sixteen ascii ok",
 ]
 
 

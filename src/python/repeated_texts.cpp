@@ -8,11 +8,12 @@ namespace corvane::python {
 
 namespace {
 
-// FNV-1a: the texts are at most sixteen bytes, so a byte loop is short.
-std::size_t slot_of(std::string_view text, std::size_t slot_count) noexcept {
-  std::uint32_t hash = 2166136261u;
-  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  return hash & (slot_count - 1);
+constexpr unsigned slot_bits = 10;
+
+// Multiplicative hashing of the two words; the high bits of the product mix every byte.
+std::size_t slot_of(std::uint64_t first, std::uint64_t second, std::size_t length) noexcept {
+  const std::uint64_t mixed = (first * 0x9E3779B97F4A7C15u) ^ (second * 0xC2B2AE3D27D4EB4Fu) ^ length;
+  return static_cast<std::size_t>((mixed * 0x9E3779B97F4A7C15u) >> (64 - slot_bits));
 }
 
 }  // namespace
@@ -23,22 +24,26 @@ RepeatedTexts::~RepeatedTexts() {
 }
 
 Result<Ref> RepeatedTexts::text(std::string_view text) {
-  static_assert((slot_count & (slot_count - 1)) == 0, "the slot index is taken with a mask");
+  static_assert(slot_count == std::size_t{1} << slot_bits, "the slot index is the hash's top bits");
+  static_assert(max_length == sizeof(Words), "a remembered text fills at most both words");
   if (text.size() > max_length) return Convert<std::string_view>::to_python(text);
   if (!slots_) {
     if (made_without_slots_++ < texts_before_slots) return Convert<std::string_view>::to_python(text);
     slots_ = std::make_unique<std::array<Slot, slot_count>>();
   }
-  Slot& slot = (*slots_)[slot_of(text, slot_count)];
-  if (slot.made != nullptr && slot.length == text.size() && std::memcmp(slot.bytes, text.data(), text.size()) == 0) {
-    return Ref::borrow(slot.made);
-  }
+  char bytes[max_length] = {};
+  std::memcpy(bytes, text.data(), text.size());
+  Words words;
+  std::memcpy(&words.first, bytes, sizeof words.first);
+  std::memcpy(&words.second, bytes + sizeof words.first, sizeof words.second);
+  Slot& slot = (*slots_)[slot_of(words.first, words.second, text.size())];
+  if (slot.made != nullptr && slot.length == text.size() && slot.words == words) return Ref::borrow(slot.made);
   auto made = Convert<std::string_view>::to_python(text);
   if (!made.ok()) return made;
   Py_XDECREF(slot.made);
   slot.made = Ref::borrow(made.value().get()).release();
   slot.length = static_cast<std::uint8_t>(text.size());
-  std::memcpy(slot.bytes, text.data(), text.size());
+  slot.words = words;
   return made;
 }
 

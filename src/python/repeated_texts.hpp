@@ -34,10 +34,16 @@ class RepeatedTexts {
   // conversion of a small record does not pay for clearing and releasing them.
   static constexpr std::size_t texts_before_slots = 256;
 
+  // A short text's bytes, zero after its end: two words hash and compare it.
+  struct Words {
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    friend bool operator==(const Words&, const Words&) = default;
+  };
   struct Slot {
     PyObject* made = nullptr;  // strong reference, or none
     std::uint8_t length = 0;
-    char bytes[max_length];
+    Words words;
   };
   std::size_t made_without_slots_ = 0;
   std::unique_ptr<std::array<Slot, slot_count>> slots_;

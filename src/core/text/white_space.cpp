@@ -19,16 +19,10 @@ std::size_t white_space_ending_at(std::string_view text, std::size_t end) noexce
   return 0;
 }
 
-// An ASCII byte is a whole character, so it needs no decoding.
-bool is_ascii_non_white(char byte) noexcept {
-  const auto value = static_cast<unsigned char>(byte);
-  return value < 0x80 && !is_white_space(value);
-}
-
 }  // namespace
 
 std::string_view trim(std::string_view text) noexcept {
-  // Most texts begin and end with such a byte: nothing to remove.
+  // Most texts begin and end with a plain ASCII byte: nothing to remove.
   if (!text.empty() && is_ascii_non_white(text.front()) && is_ascii_non_white(text.back())) return text;
   std::size_t begin = 0;
   while (begin < text.size()) {

@@ -16,7 +16,18 @@ constexpr bool is_white_space(char32_t c) noexcept {
 // The text without its leading and trailing White_Space characters (a view of the same bytes).
 std::string_view trim(std::string_view text) noexcept;
 
-// True when the text is empty after trimming.
-inline bool is_blank(std::string_view text) noexcept { return trim(text).empty(); }
+// An ASCII byte is a whole character, so it needs no decoding to be told from white space.
+constexpr bool is_ascii_non_white(char byte) noexcept {
+  const auto value = static_cast<unsigned char>(byte);
+  return value < 0x80 && !is_white_space(value);
+}
+
+// True when the text is empty after trimming. Inline, as writers ask it of every text they omit
+// when blank, and most texts are empty or begin with a plain byte.
+inline bool is_blank(std::string_view text) noexcept {
+  if (text.empty()) return true;
+  if (is_ascii_non_white(text.front())) return false;
+  return trim(text).empty();
+}
 
 }  // namespace corvane::text

@@ -6,10 +6,11 @@
 
 namespace {
 
+using corvane::text::is_blank;
 using corvane::text::is_white_space;
 using corvane::text::trim;
 
-// trim removes the whole Unicode White_Space set, which is wider than the parser's four
+// trim (and is_blank) remove the whole Unicode White_Space set, which is wider than the parser's four
 // white-space characters.
 TEST(Trim, RemovesUnicodeWhiteSpaceAtBothEnds) {
   const struct {
@@ -28,8 +29,12 @@ TEST(Trim, RemovesUnicodeWhiteSpaceAtBothEnds) {
       {"x\xC2\xA0", "x"},                       // one end plain, the other White_Space
       {"\xE2\x80\xA8x", "x"},
       {"x\x1F", "x\x1F"},                       // a control character that is not White_Space
+      {"\xE2\x80\xA8 \xC2\xA0", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(trim(c.input), c.expected) << c.input;
+  for (const auto& c : cases) {
+    EXPECT_EQ(trim(c.input), c.expected) << c.input;
+    EXPECT_EQ(is_blank(c.input), c.expected.empty()) << c.input;
+  }
 }
 
 TEST(Trim, ReturnsAViewOfTheSameBytes) {

@@ -1,7 +1,8 @@
 #include "python/conversion.hpp"
 
-#include <cstdint>
 #include <cstring>
+
+#include "core/text/utf8.hpp"
 
 namespace corvane::python {
 
@@ -17,27 +18,10 @@ Result<Ref> pair_tuple(Ref first, Ref second) {
   return tuple;
 }
 
-namespace {
-
-// Eight bytes at a time: most texts are short, and a byte loop would dominate their conversion.
-bool is_ascii(std::string_view text) noexcept {
-  std::uint64_t any = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    any |= word;
-  }
-  for (; at < text.size(); ++at) any |= static_cast<unsigned char>(text[at]);
-  return (any & 0x8080808080808080u) == 0;
-}
-
-}  // namespace
-
 // ASCII text is copied into the new str as it is, which costs less than the UTF-8 decoder's general
 // path. Texts of one byte or none come from the interpreter's shared strings instead.
 Result<Ref> Convert<std::string_view>::to_python(std::string_view value) {
-  if (value.size() > 1 && is_ascii(value)) {
+  if (value.size() > 1 && text::is_ascii(value)) {
     Ref text = Ref::steal(PyUnicode_New(static_cast<Py_ssize_t>(value.size()), 127));
     if (!text) return Error::fetch();
     std::memcpy(PyUnicode_1BYTE_DATA(text.get()), value.data(), value.size());

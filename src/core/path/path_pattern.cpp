@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/text/utf8.hpp"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -108,10 +110,6 @@ class MatchData {
  private:
   pcre2_match_data* data_;
 };
-
-bool is_ascii(std::string_view text) noexcept {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 // The pattern's classes on ASCII: White_Space is tab to carriage return and space; \p{Nd} is 0-9.
 constexpr bool is_ascii_white_space(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -265,7 +263,7 @@ std::optional<PathGroups> match_path_with_engine(std::string_view text) {
   // ASCII is valid UTF-8: the engine's own check, a good part of a match's cost, is left for
   // the others.
   const int result = pcre2_match(pattern.code, reinterpret_cast<PCRE2_SPTR>(subject), text.size(),
-                                 0, is_ascii(text) ? PCRE2_NO_UTF_CHECK : 0, data, nullptr);
+                                 0, text::is_ascii(text) ? PCRE2_NO_UTF_CHECK : 0, data, nullptr);
   // Below zero: no match, text that is not valid UTF-8, or a limit the engine hit. All of them
   // read as "no match".
   if (result <= 0) return std::nullopt;

@@ -31,11 +31,8 @@ Result<Ref> RepeatedTexts::text(std::string_view text) {
     if (made_without_slots_++ < texts_before_slots) return Convert<std::string_view>::to_python(text);
     slots_ = std::make_unique<std::array<Slot, slot_count>>();
   }
-  char bytes[max_length] = {};
-  std::memcpy(bytes, text.data(), text.size());
-  Words words;
-  std::memcpy(&words.first, bytes, sizeof words.first);
-  std::memcpy(&words.second, bytes + sizeof words.first, sizeof words.second);
+  Words words;  // zero past the text's end
+  std::memcpy(&words, text.data(), text.size());
   Slot& slot = (*slots_)[slot_of(words.first, words.second, text.size())];
   if (slot.made != nullptr && slot.length == text.size() && slot.words == words) return Ref::borrow(slot.made);
   auto made = Convert<std::string_view>::to_python(text);

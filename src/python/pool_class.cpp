@@ -5,7 +5,7 @@
 
 #include "core/model/records.hpp"
 #include "core/parse/pool.hpp"
-#include "python/attribute_rule.hpp"
+#include "core/text/white_space.hpp"
 #include "python/attributes.hpp"
 #include "python/classes.hpp"
 #include "python/frame.hpp"
@@ -15,13 +15,6 @@
 
 namespace corvane::python {
 
-// Written, never read: reading it raises the interpreter's AttributeError for an attribute
-// without a getter.
-template <>
-struct AttributeRule<&model::Pool::partition> : DefaultRule<&model::Pool::partition> {
-  static constexpr bool readable = false;
-};
-
 namespace {
 
 using model::Pool;
@@ -29,15 +22,21 @@ using model::Pool;
 Result<Pool> make(std::string_view input) { return from_stanza(parse::parse_pool(input)); }
 constexpr Signature<1> new_signature{"Pool.__new__()", {"input"}};
 
-// The name's partition component, else the default, else "Common"; the stored partition field
-// is not consulted.
+// The pool's stored partition, when not blank, stands for the default: a pool read from a stanza
+// keeps its partition there and only the rest of the path in its name.
+std::optional<std::string_view> partition_default(const Pool& self, std::optional<std::string_view> default_partition) {
+  if (!text::is_blank(self.partition)) return std::string_view(self.partition);
+  return default_partition;
+}
+
+// The name's partition component, else the default, else "Common".
 std::string get_partition(const Pool& self, std::optional<std::string_view> default_partition) {
-  return std::string(self.name.partition(default_partition).value_or("Common"));
+  return std::string(self.name.partition(partition_default(self, default_partition)).value_or("Common"));
 }
 constexpr Signature<1> get_partition_signature{"Pool.get_partition()", {"default_partition"}};
 
 Result<std::string> get_full_path(const Pool& self, std::optional<std::string_view> default_partition) {
-  auto full = self.name.full_path(default_partition);
+  auto full = self.name.full_path(partition_default(self, default_partition));
   // The path operation's RuntimeError passed on in its display form: type name, ": ", message.
   if (!full) return Error::runtime_error("RuntimeError: " + std::string(path::invalid_partition_message));
   return *std::move(full);

@@ -118,7 +118,7 @@ def test_sequence_form_and_defaults(cls, text, check):
         (LTM, '{"partitions":[]}', "missing field `virtual_servers` at line 1 column 17"),
         (LTM, "[[],[],[],[]] x", "trailing characters at line 1 column 15"),
         (Virtual, '["a","b"]', "invalid length 2, expected struct Virtual with 21 elements at line 1 column 9"),
-        (PoolMember, "[]", "invalid length 0, expected struct PoolMember with 8 elements at line 1 column 2"),
+        (PoolMember, "[]", "invalid length 0, expected struct PoolMember with 9 elements at line 1 column 2"),
         (SnatPool, '{"name":"s","members":"a"}', "invalid type: string \"a\", expected a sequence at line 1 column 25"),
         (Virtual, '{"name":"v","policies":[["p"]]}',
          "invalid length 1, expected a tuple of size 2 at line 1 column 29"),

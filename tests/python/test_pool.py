@@ -21,47 +21,75 @@ MEMBERS = """ltm pool /Common/web {
 
 
 @pytest.mark.parametrize(
-    "header, name, partition, json",
+    "header, name, partition, json, full_path",
     [
-        ("/Common/web_pool", "web_pool", "Common", '{"name":"web_pool"}'),
-        ("/Tenant/web", "web", "Tenant", '{"name":"web","partition":"Tenant"}'),
-        ("web", "web", "Common", '{"name":"web"}'),
-        ("//x", "//x", "Common", '{"name":"//x"}'),
+        ("/Common/web_pool", "web_pool", "Common", '{"name":"web_pool"}', "/Common/web_pool"),
+        ("/Tenant/web", "web", "Tenant", '{"name":"web","partition":"Tenant"}', "/Tenant/web"),
+        ("web", "web", "Common", '{"name":"web"}', "/Common/web"),
+        ("/Tenant/app/web", "/Tenant/app/web", "Tenant", '{"name":"/Tenant/app/web","partition":"Tenant"}',
+         "/Tenant/app/web"),
     ],
 )
-def test_stanza_conversion(header, name, partition, json):
+def test_stanza_conversion(header, name, partition, json, full_path):
     p = Pool(f"ltm pool {header} {{ }}")
     assert (p.name.val(), p.lb_mode, p.members) == (name, "round-robin", [])
     assert p.to_json() == json
-    assert p.get_partition() == "Common"
+    assert (p.partition, p.get_partition(), p.get_partition("X")) == (partition, partition, partition)
+    assert p.get_full_path() == p.get_full_path("X") == full_path
+
+
+def test_a_name_the_pattern_does_not_match_is_kept_whole():
+    p = Pool("ltm pool //x { }")
+    assert (p.name.val(), p.partition, p.to_json()) == ("//x", "Common", '{"name":"//x"}')
 
 
 def test_a_partition_line_does_not_change_the_partition():
     assert Pool("ltm pool /Tenant/web {\n    partition Other\n}").to_dict()["partition"] == "Tenant"
 
 
-def test_partition_is_write_only():
+def test_partition_is_readable_and_writable():
     p = Pool("ltm pool web { }")
-    with pytest.raises(AttributeError):
-        p.partition
+    assert p.partition == "Common"
     p.partition = "Mine"
-    assert p.to_dict()["partition"] == "Mine"
+    assert (p.partition, p.to_dict()["partition"], p.get_full_path()) == ("Mine", "Mine", "/Mine/web")
     with pytest.raises(AttributeError, match="can't delete attribute"):
         del p.partition
 
 
-def test_path_questions():
+def test_path_questions_use_the_stored_partition():
     p = Pool("ltm pool /Tenant/web { }")
-    assert (p.get_partition(), p.get_partition("Tenant"), p.get_partition(default_partition=None)) == (
-        "Common", "Tenant", "Common")
-    with pytest.raises(RuntimeError) as error:
-        p.get_full_path()
-    assert str(error.value) == "RuntimeError: Invalid partition name!"
-    assert p.get_full_path("Other") == "/Other/web"
+    assert (p.get_partition(), p.get_partition("Other"), p.get_partition(default_partition=None)) == (
+        "Tenant", "Tenant", "Tenant")
+    assert p.get_full_path() == p.get_full_path("Other") == "/Tenant/web"
+    # A name with a partition of its own answers for itself.
     p.name = LtmPath("/P/x")
     assert (p.get_partition(), p.get_full_path()) == ("P", "/P/x")
     with pytest.raises(TypeError, match="^argument 'default_partition': 'int' object cannot be converted to "):
         p.get_partition(5)
+
+
+@pytest.mark.parametrize("blank", ["", " \t", "\u3000"])
+def test_a_blank_stored_partition_leaves_the_default_to_the_caller(blank):
+    p = Pool("ltm pool /Tenant/web { }")
+    p.partition = blank
+    assert (p.get_partition(), p.get_partition("Other"), p.get_full_path("Other")) == ("Common", "Other", "/Other/web")
+    with pytest.raises(RuntimeError) as error:
+        p.get_full_path()
+    assert str(error.value) == "RuntimeError: Invalid partition name!"
+
+
+def test_a_stored_partition_is_used_as_stored():
+    p = Pool("ltm pool web { }")
+    p.partition = " Spaced "
+    assert (p.get_partition(), p.get_full_path()) == (" Spaced ", "/ Spaced /web")
+
+
+@pytest.mark.parametrize(
+    "document, partition",
+    [('{"name":"web"}', "Common"), ('{"name":"web","partition":"T"}', "T")],
+)
+def test_a_pool_read_from_json_knows_its_partition(document, partition):
+    assert Pool.from_json(document).get_full_path() == f"/{partition}/web"
 
 
 @pytest.mark.parametrize(

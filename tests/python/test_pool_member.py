@@ -1,4 +1,5 @@
 """Pool members and their FQDN settings."""
+import json
 import re
 
 import pytest
@@ -13,14 +14,67 @@ def fqdn(autopopulate, name="n"):
 def test_new_default():
     m = PoolMember.new_default()
     assert (m.name.val(), m.destination, m.priority_group, m.session, m.state) == ("", "", 0, "", "")
-    assert (m.fqdn.autopopulate, m.fqdn.name, m.monitor, m.ratio) == ("disabled", "none", "default", 1)
+    assert (m.fqdn.autopopulate, m.fqdn.name, m.monitor, m.ratio, m.port) == ("disabled", "none", "default", 1, "")
     assert m.to_json() == '{"name":""}'
 
 
-def test_constructor_trims_the_name_and_keeps_the_port():
+def test_constructor_trims_the_name_and_keeps_the_port_in_it():
     m = PoolMember(" 10.1.1.1:80 ")
-    assert type(m.name) is LtmPath and m.name.val() == "10.1.1.1:80"
+    assert type(m.name) is LtmPath and (m.name.val(), m.port) == ("10.1.1.1:80", "")
     assert PoolMember(name="x").name.val() == "x"
+
+
+def pool_of(*paths, body="address 10.0.0.9"):
+    members = "".join(f"        {path} {{\n            {body}\n        }}\n" for path in paths)
+    return Pool(f"ltm pool /Common/p {{\n    members {{\n{members}    }}\n}}\n")
+
+
+@pytest.mark.parametrize(
+    "path, name, port",
+    [
+        ("/Common/10.0.0.1:80", "10.0.0.1", "80"),
+        ("/Common/10.0.0.1%2:https", "10.0.0.1", "https"),
+        ("/Common/10.0.0.1:0080", "10.0.0.1", "0080"),
+        ("/Common/10.0.0.1:any", "10.0.0.1", "any"),
+        ("/Common/2001:db8::1%3.80", "2001:db8::1", "80"),
+        ("/Common/2001:db8::1.https", "2001:db8::1", "https"),
+        ("/Common/::ffff:10.0.0.1.8080", "::ffff:10.0.0.1", "8080"),
+        ("2001:db8::1", "2001:db8::1", ""),
+        ("/Common/node1", "node1", ""),
+        ("node1:ssh", "node1", "ssh"),
+    ],
+)
+def test_member_paths_give_name_and_port(path, name, port):
+    (m,) = pool_of(path).members
+    assert (m.name.val(), m.port, m.destination) == (name, port, "10.0.0.9")
+
+
+def test_members_that_differ_by_port_stay_apart_in_every_form():
+    p = pool_of("/Common/10.0.0.1:80", "/Common/10.0.0.1:8080", "/Common/2001:db8::1.443")
+    expected = [("10.0.0.1", "80"), ("10.0.0.1", "8080"), ("2001:db8::1", "443")]
+    assert [(m.name.val(), m.port) for m in p.members] == expected
+    for text, reader in ((p.to_json(), Pool.from_json), (p.to_yaml(), Pool.from_yaml), (p.to_toml(), Pool.from_toml)):
+        assert [(m.name.val(), m.port) for m in reader(text).members] == expected
+    assert [m["port"] for m in p.to_dict()["members"]] == ["80", "8080", "443"]
+    assert p.members[0].try_to_csv() == "name,destination,port\n10.0.0.1,10.0.0.9,80\n"
+
+
+def test_port_is_written_last_and_only_when_not_blank():
+    m = PoolMember("m")
+    m.ratio = 0
+    m.port = "80"
+    assert list(m.to_dict()) == ["name", "ratio", "port"]
+    m.port = " "
+    assert m.to_dict() == {"name": "m", "ratio": 0}
+
+
+def test_members_written_without_a_port_still_read():
+    m = PoolMember.from_json('{"name":"10.0.0.1","ratio":2}')
+    assert (m.port, m.ratio) == ("", 2)
+    values = ["a", "d", 1, "s", "st", {"autopopulate": "disabled", "name": "none"}, "mon", 3, "8443"]
+    m = PoolMember.from_json(json.dumps(values))
+    assert (m.name.val(), m.ratio, m.port) == ("a", 3, "8443")
+    assert PoolMember.from_json(json.dumps(values[:8])).port == ""
 
 
 def test_member_fqdn_constructor_and_text_forms():
@@ -132,6 +186,7 @@ def test_get_dest_ip_of_stanza_members():
         ("ratio", 65536, OverflowError, "out of range integral type conversion attempted"),
         ("priority_group", -1, OverflowError, "out of range integral type conversion attempted"),
         ("monitor", 1, TypeError, "'int' object cannot be converted to 'PyString'"),
+        ("port", 80, TypeError, "'int' object cannot be converted to 'PyString'"),
     ],
 )
 def test_refused_writes_keep_the_old_value(attribute, value, error, message):

@@ -17,7 +17,9 @@ ltm virtual /Tenant/vs {
         }
     }
     policies {
-        /Common/p { a }
+        /Common/p {
+            a
+        }
     }
     source-address-translation {
         type automap
@@ -91,9 +93,9 @@ def exercise_records():
     virtual.profiles = [profile, profile]
     virtual.snat = snat
     pool = ltm.pools[0]
-    pool.get_partition(), pool.get_partition("P"), pool.get_full_path("P")
+    pool.partition, pool.get_partition(), pool.get_partition("P"), pool.get_full_path("P")
     member = pool.members[1]
-    member.get_dest_ip(), member.fqdn, member.name, str(member.fqdn), repr(member.fqdn)
+    member.get_dest_ip(), member.fqdn, member.name, member.port, str(member.fqdn), repr(member.fqdn)
     member.fqdn = MemberFqdn("x")
     member.ratio = 3
     pool.members = [member, PoolMember("m"), PoolMember.new_default()]
@@ -113,8 +115,7 @@ def exercise_records():
         lambda: LTM.from_toml("a = = 1"),
         lambda: LTM.from_json("[" * 200 + "]" * 200),
         lambda: Virtual.from_json('{"name":"\udc80"}'),
-        lambda: Pool("ltm pool /T/p { }").get_full_path(),
-        lambda: Pool("ltm pool p { }").partition,
+        lambda: Pool.from_json('{"name":"p","partition":""}').get_full_path(),
         lambda: setattr(ltm, "pools", [pool, 5]),
         lambda: setattr(ltm, "pools", 5),
         lambda: setattr(virtual, "policies", [("p",)]),

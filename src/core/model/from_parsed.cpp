@@ -70,8 +70,9 @@ Virtual from_parsed(const parse::ParsedVirtual& parsed, Allocator allocator) {
 }
 
 PoolMember from_parsed(const parse::ParsedPoolMember& parsed, Allocator allocator) {
+  const parse::ParsedPoolMember::Identity identity = parsed.identity();
   return {
-      .name = path::LtmPath::from_text(parsed.name_component(), allocator),
+      .name = path::LtmPath::from_text(identity.name, allocator),
       .destination = copy(parsed.destination(), allocator),
       .priority_group = parsed.priority_group,
       .session = copy(parsed.session, allocator),
@@ -79,6 +80,7 @@ PoolMember from_parsed(const parse::ParsedPoolMember& parsed, Allocator allocato
       .fqdn = {.autopopulate = copy(parsed.fqdn.autopopulate, allocator), .name = copy(parsed.fqdn.name, allocator)},
       .monitor = copy(parsed.monitor, allocator),
       .ratio = parsed.ratio,
+      .port = copy(identity.port, allocator),
   };
 }
 

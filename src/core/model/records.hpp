@@ -81,6 +81,7 @@ struct PoolMember {
   MemberFqdn fqdn;
   Text monitor = "default";
   std::uint16_t ratio = 1;
+  Text port;  // as written in the member's path: a number, a service name or "any"
 };
 
 struct Pool {

@@ -59,23 +59,21 @@ ParseResult<std::string_view> kv(std::string_view input, std::string_view key) {
 using MemberRow = PropertyRow<MemberDraft>;
 
 constexpr PropertyRows<MemberDraft, 7> member_rows{std::array<MemberRow, 7>{{
-    {1, "fqdn", [](std::string_view in, MemberDraft& d, ParseContext& c) {
+    {1, "fqdn", RowShape::block, [](std::string_view in, MemberDraft& d, ParseContext& c) {
        return list_row(in, c.literal(), [&c](std::string_view at) { return skip_fqdn(at, c); }, fqdn_block, d.fqdn_row, d.record.fqdn);
      }},
-    {2, "address", [](std::string_view in, MemberDraft& d, ParseContext&) { return store(kv(in, "address"), d.record.address); }},
-    {3, "priority-group", [](std::string_view in, MemberDraft& d, ParseContext&) { return store_number(kv(in, "priority-group"), d.record.priority_group); }},
-    {4, "session", [](std::string_view in, MemberDraft& d, ParseContext&) { return store(kv(in, "session"), d.record.session); }},
-    {5, "state", [](std::string_view in, MemberDraft& d, ParseContext&) { return store(kv(in, "state"), d.record.state); }},
-    {6, "monitor", [](std::string_view in, MemberDraft& d, ParseContext&) { return store(kv(in, "monitor"), d.record.monitor); }},
-    {7, "ratio", [](std::string_view in, MemberDraft& d, ParseContext&) { return store_number(kv(in, "ratio"), d.record.ratio); }},
+    {2, "address", RowShape::line, [](std::string_view in, MemberDraft& d, ParseContext&) { return store(kv(in, "address"), d.record.address); }},
+    {3, "priority-group", RowShape::line, [](std::string_view in, MemberDraft& d, ParseContext&) { return store_number(kv(in, "priority-group"), d.record.priority_group); }},
+    {4, "session", RowShape::line, [](std::string_view in, MemberDraft& d, ParseContext&) { return store(kv(in, "session"), d.record.session); }},
+    {5, "state", RowShape::line, [](std::string_view in, MemberDraft& d, ParseContext&) { return store(kv(in, "state"), d.record.state); }},
+    {6, "monitor", RowShape::line, [](std::string_view in, MemberDraft& d, ParseContext&) { return store(kv(in, "monitor"), d.record.monitor); }},
+    {7, "ratio", RowShape::line, [](std::string_view in, MemberDraft& d, ParseContext&) { return store_number(kv(in, "ratio"), d.record.ratio); }},
 }}};
-
-constexpr std::array<std::string_view, 1> member_block_keys{"fqdn"};
 
 [[gnu::always_inline]] inline ParseResult<Unit> read_member_property(std::string_view input, MemberDraft& draft,
                                                                  ParseContext& context) {
   return member_rows.property(input, draft, context,
-                              [&context](std::string_view in) { return skipped(in, member_block_keys, context); });
+                              [&context](std::string_view in) { return skipped(in, member_rows.block_keys(), context); });
 }
 
 ParseResult<MemberDraft> member(std::string_view input, ParseContext& context) {
@@ -87,7 +85,7 @@ ParseResult<MemberDraft> member(std::string_view input, ParseContext& context) {
   s(space_any);
   s(literal, "{");
   s([&](std::string_view in) {
-    return run_then_close(context.memo(&ChainMemos::member_properties, in), in, true, property, close_block);
+    return run_then_close(context.memo(&ChainMemos::member_properties, in), in, false, property, close_block);
   });
   if (!s.ok()) return s.failure();
   draft.record.name = text::trim(*name);
@@ -98,8 +96,8 @@ ParseResult<MemberDraft> member(std::string_view input, ParseContext& context) {
 // skipped whole, as member's property reads it, and only the other lines (blocks, braces within a
 // line) go through that property. Most lines of a configuration's members are such rows and
 // skipped lines, and the property's alternatives and repetition cost several times reading them.
-// nullopt for a member without properties or one that does not close (or whose repetition ends
-// otherwise than at its "}"), which member reads itself.
+// nullopt for a member that does not close (or whose repetition ends otherwise than at its "}"),
+// which member reads itself.
 std::optional<ParseResult<MemberDraft>> usual_member(std::string_view input, ParseContext& context) {
   const std::string_view at_name = space_any(input).rest();
   const std::size_t name_size = detail::span_of(at_name, white_space, false);
@@ -112,40 +110,24 @@ std::optional<ParseResult<MemberDraft>> usual_member(std::string_view input, Par
   // member's memo of failed repetitions: where this one meets a remembered one, member is left
   // to fail the same way at once, or each retry of a long member would read it again.
   const RunMemo* memo = context.memo(&ChainMemos::member_properties, rest);
-  for (bool first = true;; first = false) {
+  for (;;) {
     if (memo != nullptr && memo->find(rest.data())) return std::nullopt;
     const std::string_view at = space_any(rest).rest();
     if (at.empty()) return std::nullopt;
     if (at.front() == '}' && !opens_word_block(at)) {
       // The repetition ends here: no row takes "}", and neither skipped alternative.
-      if (first) return std::nullopt;
       draft.record.name = text::trim(at_name.substr(0, name_size));
       return ParseResult<MemberDraft>(space_any(at.substr(1)).rest(), std::move(draft));
     }
     const std::size_t line_size = detail::span_of(at, line_piece_stop, false);
     if (line_size == at.size() || (at[line_size] != '{' && at[line_size] != '}')) {
-      // The rows that read one line, chosen by the first byte as the member's rows are (no key
-      // begins another); the fqdn row needs a brace.
-      const auto row = [&](std::string_view key, auto& field) { return store(key_value_line(at, key), field).ok(); };
-      const auto number_row = [&](std::string_view key, std::uint16_t& field) {
-        return store_number(key_value_line(at, key), field).ok();
-      };
-      ParsedPoolMember& record = draft.record;
-      bool taken = false;
-      switch (at.front()) {
-        case 'a': taken = row("address", record.address); break;
-        case 'p': taken = number_row("priority-group", record.priority_group); break;
-        case 's': taken = row("session", record.session) || row("state", record.state); break;
-        case 'm': taken = row("monitor", record.monitor); break;
-        case 'r': taken = number_row("ratio", record.ratio); break;
-        default: break;
-      }
-      if (taken) {
-        rest = at.substr(line_size);
+      // The member's rows, as its property tries them.
+      if (const auto known = member_rows.dispatch(at, draft, context); known.ok()) {
+        rest = known.rest();
         continue;
       }
-      // Any other such line is skipped whole, unless a block (an fqdn row among them) opens
-      // after its first word, on a later line.
+      // Any other such line is skipped whole, unless a block opens after its first word, on a
+      // later line.
       if (!opens_word_block(at)) {
         rest = space_any(at.substr(line_size)).rest();  // where the skipped line's reading ends
         continue;
@@ -190,7 +172,7 @@ ParseResult<Members> members_block(std::string_view input, ParseContext& context
 using PoolRow = PropertyRow<PoolDraft>;
 
 constexpr PropertyRows<PoolDraft, 6> pool_rows{std::array<PoolRow, 6>{{
-    {1, "members", [](std::string_view in, PoolDraft& d, ParseContext& c) {
+    {1, "members", RowShape::block, [](std::string_view in, PoolDraft& d, ParseContext& c) {
        auto members = members_block(in, c);
        if (!members.ok()) return ParseResult<Unit>(members.failure());
        // A later block replaces the earlier list.
@@ -198,21 +180,30 @@ constexpr PropertyRows<PoolDraft, 6> pool_rows{std::array<PoolRow, 6>{{
        d.fqdn_rows = std::move(members.value().fqdn_rows);
        return ParseResult<Unit>(members.rest(), Unit{});
      }},
-    {2, "load-balancing-mode", [](std::string_view in, PoolDraft& d, ParseContext&) { return store(kv(in, "load-balancing-mode"), d.record.lb_mode); }},
-    {3, "description", [](std::string_view in, PoolDraft& d, ParseContext&) { return store(kv(in, "description"), d.record.description); }},
-    {4, "min-active-members", [](std::string_view in, PoolDraft& d, ParseContext&) { return store_number(kv(in, "min-active-members"), d.record.min_active_members); }},
-    {5, "partition", [](std::string_view in, PoolDraft& d, ParseContext&) { return store(kv(in, "partition"), d.record.partition); }},
-    {6, "monitor", [](std::string_view in, PoolDraft& d, ParseContext&) { return store(kv(in, "monitor"), d.record.monitor); }},
+    {2, "load-balancing-mode", RowShape::line, [](std::string_view in, PoolDraft& d, ParseContext&) { return store(kv(in, "load-balancing-mode"), d.record.lb_mode); }},
+    {3, "description", RowShape::line, [](std::string_view in, PoolDraft& d, ParseContext&) { return store(kv(in, "description"), d.record.description); }},
+    {4, "min-active-members", RowShape::line, [](std::string_view in, PoolDraft& d, ParseContext&) { return store_number(kv(in, "min-active-members"), d.record.min_active_members); }},
+    {5, "partition", RowShape::line, [](std::string_view in, PoolDraft& d, ParseContext&) { return store(kv(in, "partition"), d.record.partition); }},
+    {6, "monitor", RowShape::line, [](std::string_view in, PoolDraft& d, ParseContext&) { return store(kv(in, "monitor"), d.record.monitor); }},
 }}};
-
-constexpr std::array<std::string_view, 1> pool_block_keys{"members"};
 
 }  // namespace
 
 ParseResult<Unit> pool_property(std::string_view input, PoolDraft& draft, ParseContext& context) {
   return pool_rows.property(input, draft, context,
-                            [&context](std::string_view in) { return skipped(in, pool_block_keys, context); });
+                            [&context](std::string_view in) { return skipped(in, pool_rows.block_keys(), context); });
 }
+
+std::span<const std::string_view> pool_property_keys() noexcept {
+  static constexpr auto keys = pool_rows.keys();
+  return keys;
+}
+std::span<const std::string_view> pool_block_keys() noexcept { return pool_rows.block_keys(); }
+std::span<const std::string_view> member_property_keys() noexcept {
+  static constexpr auto keys = member_rows.keys();
+  return keys;
+}
+std::span<const std::string_view> member_block_keys() noexcept { return member_rows.block_keys(); }
 
 void read_kept_rows(MemberDraft& draft) { read_kept_row(draft.fqdn_row, fqdn_block, draft.record.fqdn); }
 
@@ -226,7 +217,19 @@ ParseResult<Unit> member_property(std::string_view input, MemberDraft& draft, Pa
   return read_member_property(input, draft, context);
 }
 
-std::string_view ParsedPoolMember::name_component() const { return name_of_path(name); }
+ParsedPoolMember::Identity ParsedPoolMember::identity() const {
+  const std::size_t slash = name.rfind('/');
+  const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const std::size_t first_colon = last.find(':');
+  if (first_colon != std::string_view::npos && last.find(':', first_colon + 1) != std::string_view::npos) {
+    const std::size_t dot = last.rfind('.');
+    const std::string_view address = dot == std::string_view::npos ? last : last.substr(0, dot);
+    const std::string_view port = dot == std::string_view::npos ? std::string_view() : last.substr(dot + 1);
+    return {text::trim(address.substr(0, address.find('%'))), port};
+  }
+  const std::size_t colon = last.rfind(':');
+  return {name_of_path(name), colon == std::string_view::npos ? std::string_view() : last.substr(colon + 1)};
+}
 
 std::string_view ParsedPool::name_component() const {
   auto groups = path::match_path(name);

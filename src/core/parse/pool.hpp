@@ -24,8 +24,16 @@ struct ParsedPoolMember {
   std::uint16_t ratio = 1;
   ParsedMemberFqdn fqdn;
 
-  // The path pattern's name component of `name`; the whole name when the pattern does not match.
-  std::string_view name_component() const;
+  // The member's name and port, from the last component of its path. An IPv6 address (two or more
+  // ":") is followed by "." and the port, and may carry a "%" route domain, which the name leaves
+  // out; otherwise the name is the path pattern's name component (the whole path when the pattern
+  // does not match) and the port follows the last ":". The port is kept as written.
+  struct Identity {
+    std::string_view name;
+    std::string_view port;
+  };
+  Identity identity() const;
+  std::string_view name_component() const { return identity().name; }
   // `address` when not empty, else the fqdn's name.
   std::string_view destination() const noexcept { return address.empty() ? fqdn.name : address; }
 

@@ -2,6 +2,7 @@
 // The properties of a pool stanza and of its members, one at a time: what the stanza parser
 // repeats, open to the tests that check the optimised reading against the literal one.
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -34,5 +35,11 @@ ParseResult<Unit> member_property(std::string_view input, MemberDraft& draft, Pa
 // Read the kept rows into the record, as the pool does once it has closed.
 void read_kept_rows(PoolDraft& draft);
 void read_kept_rows(MemberDraft& draft);
+
+// The keys of each level's known properties, in the grammar's order, and those that read blocks.
+std::span<const std::string_view> pool_property_keys() noexcept;
+std::span<const std::string_view> pool_block_keys() noexcept;
+std::span<const std::string_view> member_property_keys() noexcept;
+std::span<const std::string_view> member_block_keys() noexcept;
 
 }  // namespace corvane::parse

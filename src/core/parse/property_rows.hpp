@@ -2,11 +2,17 @@
 // The known properties of a stanza level as a table of rows in the grammar's order, each with its
 // number, and two ways of trying them: literally, every row in order as the grammar's ordered
 // choice says, or only the rows whose key begins with the line's first byte, in the same order.
+//
+// A row that reads a block owns the lines that open it: a line whose first word is exactly its key
+// and which opens a brace after that word is read by that row alone. When the row fails there,
+// the property fails at the key (no skipped alternative may take part of a block the level knows,
+// which would leave the rest of the block to be read as the stanza's own lines).
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "core/parse/outcome.hpp"
@@ -15,10 +21,14 @@
 
 namespace corvane::parse {
 
+// What a row reads after its key: the rest of a line (or a bare flag), or a brace block.
+enum class RowShape { line, block };
+
 template <class Draft>
 struct PropertyRow {
   int number;            // the row's place in the grammar's order, from 1
   std::string_view key;  // every row begins with white space and then this key
+  RowShape shape;
   ParseResult<Unit> (*parse)(std::string_view input, Draft& draft, ParseContext& context);
 };
 
@@ -32,6 +42,11 @@ class PropertyRows {
   consteval explicit PropertyRows(const std::array<PropertyRow<Draft>, N>& rows) : rows_(rows) {
     for (std::size_t i = 0; i < N; ++i) {
       if (rows[i].number != static_cast<int>(i + 1) || rows[i].key.empty()) throw "rows numbered 1, 2, ... in order";
+      if (rows[i].shape == RowShape::block) {
+        block_key_texts_[block_count_] = rows[i].key;
+        block_rows_[block_count_++] = static_cast<std::uint8_t>(i);
+        block_first_bytes_[static_cast<unsigned char>(rows[i].key.front())] = true;
+      }
       // The key's first eight bytes as an eight-byte load of the line would hold them.
       for (std::size_t b = 0; b < rows[i].key.size() && b < 8; ++b) {
         const unsigned shift = std::endian::native == std::endian::little ? 8 * b : 56 - 8 * b;
@@ -47,6 +62,17 @@ class PropertyRows {
       by_first_byte_[next[static_cast<unsigned char>(rows[i].key.front())]++] = static_cast<std::uint8_t>(i);
     }
   }
+
+  // The keys of every row, in the grammar's order.
+  constexpr std::array<std::string_view, N> keys() const noexcept {
+    std::array<std::string_view, N> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = rows_[i].key;
+    return out;
+  }
+
+  // The keys of the rows that read blocks, in the grammar's order: the blocks a skipped nested
+  // block may not be taken for.
+  std::span<const std::string_view> block_keys() const noexcept { return {block_key_texts_.data(), block_count_}; }
 
   // The grammar's ordered choice over every row: the first outcome that is not an Error, else the
   // last row's Error.
@@ -64,12 +90,18 @@ class PropertyRows {
   template <class Skipped>
   [[gnu::always_inline]] ParseResult<Unit> property(std::string_view input, Draft& draft, ParseContext& context,
                                                     Skipped skipped) const {
+    const std::string_view at = space_any(input).rest();
     if (context.literal()) {
+      for (std::size_t b = 0; b < block_count_; ++b) {
+        if (opens_block_of(at, rows_[block_rows_[b]].key)) return own_block(input, at, block_rows_[b], draft, context);
+      }
       auto known = literal(input, draft, context);
       return known.is_error() ? skipped(input) : known;
     }
-    const std::string_view at = space_any(input).rest();
-    auto known = dispatch(at, draft, context);
+    if (block_first_bytes_[static_cast<unsigned char>(at.empty() ? 0 : at.front())]) {
+      if (const int r = block_row_at(at); r >= 0) return own_block(at, at, static_cast<std::size_t>(r), draft, context);
+    }
+    auto known = dispatch_rows(at, draft, context);
     return known.is_error() ? skipped(at) : known;
   }
 
@@ -79,7 +111,46 @@ class PropertyRows {
   // same from either place). When no row takes the line the Error is that of the missing key;
   // every caller follows the rows with alternatives of its own, whose last Error is the one that
   // counts.
+  // A block row's own line is read by that row alone, and fails at its key when the row does.
   ParseResult<Unit> dispatch(std::string_view at_key, Draft& draft, ParseContext& context) const {
+    if (block_first_bytes_[static_cast<unsigned char>(at_key.empty() ? 0 : at_key.front())]) {
+      if (const int r = block_row_at(at_key); r >= 0) {
+        return own_block(at_key, at_key, static_cast<std::size_t>(r), draft, context);
+      }
+    }
+    return dispatch_rows(at_key, draft, context);
+  }
+
+  // Whether `at` (a line after its white space) opens the block of the row keyed `key`: its first
+  // word, up to white space or a brace, is exactly the key, and a "{" follows after white space.
+  static bool opens_block_of(std::string_view at, std::string_view key) noexcept {
+    if (!at.starts_with(key)) return false;
+    const std::string_view after = at.substr(key.size());
+    if (after.empty()) return false;
+    if (after.front() != '{' && after.front() != '}' && !white_space.contains(after.front())) return false;
+    const std::string_view brace = space_any(after).rest();
+    return !brace.empty() && brace.front() == '{';
+  }
+
+ private:
+  // The block row whose block `at` opens, or -1.
+  int block_row_at(std::string_view at) const noexcept {
+    for (std::size_t b = 0; b < block_count_; ++b) {
+      if (opens_block_of(at, rows_[block_rows_[b]].key)) return block_rows_[b];
+    }
+    return -1;
+  }
+
+  // Row r on its own line: its outcome, or an Error "Tag" at its key when it fails.
+  ParseResult<Unit> own_block(std::string_view input, std::string_view at, std::size_t r, Draft& draft,
+                              ParseContext& context) const {
+    auto result = rows_[r].parse(input, draft, context);
+    if (result.is_error()) return error_at(at, ParseErrorKind::Tag);
+    return result;
+  }
+
+  // The rows of the line's first byte, in order, for a line that opens no block row's block.
+  ParseResult<Unit> dispatch_rows(std::string_view at_key, Draft& draft, ParseContext& context) const {
     if (at_key.empty()) return error_at(at_key, ParseErrorKind::Tag);
     const auto byte = static_cast<unsigned char>(at_key.front());
     for (std::size_t i = first_of_byte_[byte]; i < first_of_byte_[byte + 1]; ++i) {
@@ -92,7 +163,6 @@ class PropertyRows {
     return error_at(at_key, ParseErrorKind::Tag);
   }
 
- private:
   // Whether `text` begins with row r's key. One eight-byte comparison settles nearly every row
   // that is not the line's key; a call to compare each key cost more than the rest of the row.
   bool begins_with(std::string_view text, std::size_t r) const noexcept {
@@ -113,6 +183,11 @@ class PropertyRows {
   // Bytes, so that the whole index stays in a few cache lines.
   std::array<std::uint8_t, 257> first_of_byte_{};  // where each byte's group starts in by_first_byte_
   std::array<std::uint8_t, N> by_first_byte_{};
+  // The block rows: their positions, their keys, and the first bytes of their keys.
+  std::array<std::uint8_t, N> block_rows_{};
+  std::array<std::string_view, N> block_key_texts_{};
+  std::size_t block_count_ = 0;
+  std::array<bool, 256> block_first_bytes_{};
 };
 
 }  // namespace corvane::parse

@@ -1,6 +1,7 @@
 #include "core/parse/virtual.hpp"
 
 #include <array>
+#include <span>
 
 #include "core/parse/combinators.hpp"
 #include "core/parse/parse_context.hpp"
@@ -129,45 +130,42 @@ ParseResult<std::string_view> kv(std::string_view input, std::string_view key) {
 // The known properties, in the grammar's order (which decides between keys that share a
 // beginning, such as "vlans" and "vlans-enabled").
 constexpr PropertyRows<VirtualDraft, 20> rows{std::array<Row, 20>{{
-    {1, "profiles", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(profiles_block(in), d.record.profiles); }},
-    {2, "source-address-translation", [](std::string_view in, VirtualDraft& d, ParseContext& c) {
+    {1, "profiles", RowShape::block, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(profiles_block(in), d.record.profiles); }},
+    {2, "source-address-translation", RowShape::block, [](std::string_view in, VirtualDraft& d, ParseContext& c) {
        return list_row(in, c.literal(), [&c](std::string_view at) { return skip_snat(at, c); }, snat_block, d.lists.snat, d.record.snat);
      }},
-    {3, "security-log-profiles", [](std::string_view in, VirtualDraft& d, ParseContext& c) {
+    {3, "security-log-profiles", RowShape::block, [](std::string_view in, VirtualDraft& d, ParseContext& c) {
        return list_row(in, c.literal(), [&c](std::string_view at) { return check_list(at, "security-log-profiles", c); },
                        read_log_profiles, d.lists.security_log_profiles, d.record.security_log_profiles);
      }},
-    {4, "fw-enforced-policy", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "fw-enforced-policy"), d.record.fw_enforced_policy); }},
-    {5, "policies", [](std::string_view in, VirtualDraft& d, ParseContext& c) {
+    {4, "fw-enforced-policy", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "fw-enforced-policy"), d.record.fw_enforced_policy); }},
+    {5, "policies", RowShape::block, [](std::string_view in, VirtualDraft& d, ParseContext& c) {
        return list_row(in, c.literal(), [&c](std::string_view at) { return skip_policies(at, c); }, policies, d.lists.policies, d.record.policies);
      }},
-    {6, "partition", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "partition"), d.record.partition); }},
-    {7, "vlans", [](std::string_view in, VirtualDraft& d, ParseContext& c) {
+    {6, "partition", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "partition"), d.record.partition); }},
+    {7, "vlans", RowShape::block, [](std::string_view in, VirtualDraft& d, ParseContext& c) {
        return list_row(in, c.literal(), [&c](std::string_view at) { return check_list(at, "vlans", c); }, read_vlans, d.lists.vlans, d.record.vlans);
      }},
-    {8, "vlans-enabled", [](std::string_view in, VirtualDraft& d, ParseContext&) { return keyword_flag(in, "vlans-enabled", d.record.vlans_enabled); }},
-    {9, "translate-address", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "translate-address"), d.record.translate_address); }},
-    {10, "translate-port", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "translate-port"), d.record.translate_port); }},
-    {11, "destination", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "destination"), d.record.destination); }},
-    {12, "mask", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "mask"), d.record.mask); }},
-    {13, "description", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "description"), d.record.description); }},
-    {14, "creation-time", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "creation-time"), d.record.creation_time); }},
-    {15, "last-modified-time", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "last-modified-time"), d.record.last_modified_time); }},
-    {16, "ip-protocol", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "ip-protocol"), d.record.ip_protocol); }},
-    {17, "pool", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "pool"), d.record.pool); }},
-    {18, "source", [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "source"), d.record.source); }},
-    {19, "rules", [](std::string_view in, VirtualDraft& d, ParseContext& c) {
+    {8, "vlans-enabled", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return keyword_flag(in, "vlans-enabled", d.record.vlans_enabled); }},
+    {9, "translate-address", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "translate-address"), d.record.translate_address); }},
+    {10, "translate-port", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "translate-port"), d.record.translate_port); }},
+    {11, "destination", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "destination"), d.record.destination); }},
+    {12, "mask", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "mask"), d.record.mask); }},
+    {13, "description", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "description"), d.record.description); }},
+    {14, "creation-time", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "creation-time"), d.record.creation_time); }},
+    {15, "last-modified-time", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "last-modified-time"), d.record.last_modified_time); }},
+    {16, "ip-protocol", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "ip-protocol"), d.record.ip_protocol); }},
+    {17, "pool", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "pool"), d.record.pool); }},
+    {18, "source", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "source"), d.record.source); }},
+    {19, "rules", RowShape::block, [](std::string_view in, VirtualDraft& d, ParseContext& c) {
        return list_row(in, c.literal(), [&c](std::string_view at) { return check_list(at, "rules", c); }, read_rules, d.lists.rules, d.record.rules);
      }},
-    {20, "disabled", [](std::string_view in, VirtualDraft& d, ParseContext&) { return keyword_flag(in, "disabled", d.record.disabled); }},
+    {20, "disabled", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return keyword_flag(in, "disabled", d.record.disabled); }},
 }}};
-
-// The blocks a skipped block may not be taken for: the known rows' own blocks.
-constexpr std::array<std::string_view, 6> block_keys{"profiles", "source-address-translation", "security-log-profiles",
-                                                     "policies", "vlans", "rules"};
 
 // The skipped alternatives: a nested block, a word block, a bracketed list, a line piece.
 ParseResult<Unit> skipped(std::string_view input, ParseContext& context) {
+  const std::span<const std::string_view> block_keys = rows.block_keys();
   if (context.literal()) {
     return first_of(
         input, [&](std::string_view in) { return skip_nested_block(in, block_keys, &context); },
@@ -192,6 +190,12 @@ ParseResult<Unit> skipped(std::string_view input, ParseContext& context) {
 ParseResult<Unit> virtual_property(std::string_view input, VirtualDraft& draft, ParseContext& context) {
   return read_virtual_property(input, draft, context);
 }
+
+std::span<const std::string_view> virtual_property_keys() noexcept {
+  static constexpr auto keys = rows.keys();
+  return keys;
+}
+std::span<const std::string_view> virtual_block_keys() noexcept { return rows.block_keys(); }
 
 void read_kept_rows(VirtualDraft& draft) {
   ParsedVirtual& v = draft.record;

@@ -2,6 +2,7 @@
 // The properties of a virtual server stanza, one at a time: what the stanza parser repeats, open
 // to the tests that check the optimised reading against the literal one.
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/parse/outcome.hpp"
@@ -30,5 +31,9 @@ ParseResult<Unit> virtual_property(std::string_view input, VirtualDraft& draft, 
 
 // Reads the kept rows into the record, as the stanza does once it has closed.
 void read_kept_rows(VirtualDraft& draft);
+
+// The keys of the known properties, in the grammar's order, and those of them that read blocks.
+std::span<const std::string_view> virtual_property_keys() noexcept;
+std::span<const std::string_view> virtual_block_keys() noexcept;
 
 }  // namespace corvane::parse

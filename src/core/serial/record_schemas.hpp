@@ -100,6 +100,7 @@ struct RecordSchema<model::PoolMember> {
       field("fqdn", "fqdn", &R::fqdn, omit::if_fqdn_disabled),
       field("monitor", "monitor", &R::monitor, omit::if_default_word),
       field("ratio", "ratio", &R::ratio, omit::if_one),
+      field("port", "port", &R::port, omit::if_blank),
   };
   // What the writer leaves out because it is the usual value, the reader restores.
   static R read_defaults() { return {}; }

@@ -171,7 +171,8 @@ TEST(EveryProperty, PoolWithAMemberAndItsFqdn) {
                 "state": "user-down",
                 "fqdn": {"autopopulate": "enabled", "name": "members.example"},
                 "monitor": "/Common/member-mon",
-                "ratio": 5
+                "ratio": 5,
+                "port": "8080"
               }],
               "monitor": "/Common/pool-mon",
               "description": "pool-desc",

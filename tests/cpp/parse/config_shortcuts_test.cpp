@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +10,8 @@
 #include "core/model/from_parsed.hpp"
 #include "core/model/records.hpp"
 #include "core/parse/config.hpp"
+#include "core/parse/pool_properties.hpp"
+#include "core/parse/virtual_properties.hpp"
 #include "core/serial/json_writer.hpp"
 #include "test_support.hpp"
 
@@ -93,20 +97,35 @@ TEST(ConfigShortcuts, ShapesAfterPlainLinesReadAsTheGrammarSaysAtEveryOffset) {
   }
 }
 
+// Lines of every shape near each of `keys`, drawn from a level's own table: a value, none, a
+// value that does not convert, a longer word, and blocks that read, that hold a block, and that
+// do not close on their line. Then `others`, lines of shapes no key gives.
+std::vector<std::string> lines_near(std::span<const std::string_view> keys, std::initializer_list<std::string_view> others) {
+  std::vector<std::string> lines;
+  for (std::string_view k : keys) {
+    const std::string key(k);
+    for (std::string_view shape : {
+             " 10.0.0.1", "\t7  ", "", " ", " 70000", " x y", "s 1", "-x 1", " {\n    name x\n    type automap\n}",
+             "\n{ v2 }", " {\n}", " { /Common/tcp { context all } }", " {\n    a {\n        b c\n    }\n}",
+             " {\n    /Common/tcp { }\n    http {\n        context clientside\n    }\n}", " { a b}", "{ a }",
+         }) {
+      lines.push_back(key + std::string(shape));
+    }
+  }
+  for (std::string_view other : others) lines.emplace_back(other);
+  return lines;
+}
+
 TEST(ConfigShortcuts, RandomPoolMembersReadAsTheGrammarSays) {
   // Members are read in one pass when they have the usual shape; these lines give them every
   // shape near it.
-  const std::string_view lines[] = {
-      "address 10.0.0.1", "address\t10.0.0.2  ", "address", "address ", "addresses 1", "priority-group 3",
-      "priority-group x", "priority-group 70000", "session user-disabled", "state down", "state",
-      "monitor /Common/m", "ratio 4", "ratio +5", "ratio", "connection-limit 0", "weight-hint 1",
-      "metadata {\n    a {\n        value b\n    }\n}", "fqdn {\n    autopopulate enabled\n}",
-      "fqdn\n{ name x }", "word\n{ }", "word  \n  {\n}", "x {y}", "address 1 }", "}{", "}\n{ }", "",
-      "lonely", "a b c", "  ",
-  };
+  const std::vector<std::string> lines = lines_near(
+      member_property_keys(), {"connection-limit 0", "metadata {\n    a {\n        value b\n    }\n}",
+                               "fqdn {\n    autopopulate enabled\n}", "word\n{ }", "word  \n  {\n}", "x {y}",
+                               "address 1 }", "}{", "}\n{ }", "", "lonely", "a b c", "  ", "# note"});
   const std::string_view names[] = {"/Common/10.0.0.1:80", "m:80", "m", "/P/2001:db8::1.443", "}", "a{b"};
   std::mt19937 random(7);
-  std::uniform_int_distribution<std::size_t> line(0, std::size(lines) - 1);
+  std::uniform_int_distribution<std::size_t> line(0, lines.size() - 1);
   std::uniform_int_distribution<std::size_t> name(0, std::size(names) - 1);
   std::uniform_int_distribution<int> count(0, 6);
   for (int round = 0; round < 5000; ++round) {
@@ -114,7 +133,7 @@ TEST(ConfigShortcuts, RandomPoolMembersReadAsTheGrammarSays) {
     for (int member = count(random); member > 0; --member) {
       text += std::string("        ") + std::string(names[name(random)]) + (count(random) == 0 ? "{" : " {") + "\n";
       for (int property = count(random); property > 0; --property) {
-        text += std::string(count(random) == 0 ? "\t" : "            ") + std::string(lines[line(random)]) +
+        text += std::string(count(random) == 0 ? "\t" : "            ") + lines[line(random)] +
                 (count(random) == 0 ? "\r\n" : "\n");
       }
       text += count(random) == 0 ? "        } " : "        }\n";
@@ -125,24 +144,39 @@ TEST(ConfigShortcuts, RandomPoolMembersReadAsTheGrammarSays) {
   }
 }
 
+TEST(ConfigShortcuts, RandomPoolPropertiesReadAsTheGrammarSays) {
+  const std::vector<std::string> lines =
+      lines_near(pool_property_keys(), {"members {\n    m:80 {\n        address 1\n    }\n}", "members {\n    # c\n}",
+                                        "metadata\n{\n x\n}", "x {", "}{", "lonely", ""});
+  std::mt19937 random(13);
+  std::uniform_int_distribution<std::size_t> line(0, lines.size() - 1);
+  std::uniform_int_distribution<int> count(0, 8);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = "ltm pool /Common/p {\n";
+    for (int property = count(random); property > 0; --property) {
+      text += "    " + lines[line(random)] + (count(random) == 0 ? "\r\n" : "\n");
+    }
+    text += "}\nltm pool q { }\n";
+    expect_same_as_literal_reading(text);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
 TEST(ConfigShortcuts, RandomVirtualServerPropertiesReadAsTheGrammarSays) {
   // Lines without braces are read by the rows alone; these give every shape near them.
-  const std::string_view lines[] = {
-      "destination /Common/10.0.0.1:80", "destination", "pool /Common/p", "pool", "pools x", "ip-protocol tcp",
-      "mask 255.255.255.255", "description \"a b\"", "disabled", "disabled-by-x", "vlans-enabled", "vlans",
-      "vlans {\n    v1\n}", "vlans\n{ v2 }", "profiles {\n    /Common/tcp { }\n    http {\n        context clientside\n    }\n}",
-      "profiles", "profiles\n{\n}", "rules { /Common/r }", "policies {\n    p1 {\n        a b\n    }\n}",
-      "source-address-translation {\n    pool /Common/s\n    type snat\n}", "source-address-translation",
-      "persist {\n    /Common/c {\n        default yes\n    }\n}", "metadata\n{\n x\n}", "word {y}", "x {",
-      "translate-port enabled", "creation-time 2020-01-01:00:00:00", "}{", "}\n{ }", "lonely", "a b c", "",
-  };
+  const std::vector<std::string> lines = lines_near(
+      virtual_property_keys(), {"disabled-by-x", "vlans {\n    v1\n}", "rules { /Common/r }",
+                                "policies {\n    p1 {\n        a b\n    }\n}",
+                                "source-address-translation {\n    pool /Common/s\n    type snat\n}",
+                                "persist {\n    /Common/c {\n        default yes\n    }\n}", "metadata\n{\n x\n}",
+                                "word {y}", "x {", "}{", "}\n{ }", "lonely", "a b c", "", "# note"});
   std::mt19937 random(11);
-  std::uniform_int_distribution<std::size_t> line(0, std::size(lines) - 1);
+  std::uniform_int_distribution<std::size_t> line(0, lines.size() - 1);
   std::uniform_int_distribution<int> count(0, 8);
   for (int round = 0; round < 5000; ++round) {
     std::string text = "ltm virtual /Common/v {\n";
     for (int property = count(random); property > 0; --property) {
-      text += std::string(count(random) == 0 ? "\t" : "    ") + std::string(lines[line(random)]) +
+      text += std::string(count(random) == 0 ? "\t" : "    ") + lines[line(random)] +
               (count(random) == 0 ? "\r\n" : "\n");
     }
     text += count(random) == 0 ? "} ltm pool q { }\n" : "}\nltm pool q { }\n";

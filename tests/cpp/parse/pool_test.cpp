@@ -106,15 +106,6 @@ TEST(Pool, ASecondMembersBlockReplacesTheFirst) {
   EXPECT_EQ(p.members[0].name, "b:80");
 }
 
-TEST(Pool, AFailedMembersBlockIsSkippedNotFatal) {
-  // An empty member body fails the members block; a skipped block then takes "members {" up to
-  // the member's closing brace, so the pool gets no members, and the next brace closes the pool.
-  auto r = parse_pool("ltm pool p {\n members {\n  a:80 {\n  }\n }\n monitor m\n}");
-  ASSERT_TRUE(r.ok()) << outcome_of(r);
-  EXPECT_TRUE(r.value().members.empty());
-  EXPECT_EQ(r.rest(), "monitor m\n}");
-}
-
 TEST(Pool, FailsWhereTheGrammarStops) {
   const struct {
     std::string_view input;
@@ -192,11 +183,62 @@ TEST(Pool, BlocksHoldingBlocksAreSkippedWhole) {
   EXPECT_EQ(p.monitor, "/Common/http");
 }
 
-TEST(Pool, BlocksThatDoNotPairKeepTheGrammarsOutcome) {
-  // "fqdn" and "members" are the levels' own blocks, never skipped whole: a failed fqdn block
-  // fails the member, the members block and then the pool, as the grammar reads it.
-  EXPECT_EQ(outcome_of(parse_pool("ltm pool p {\n members {\n  m {\n   fqdn { a { b } }\n  }\n }\n}")),
-            err("{\n  m {\n   fqdn { a { b } }\n  }\n }\n}", K::Tag));
+TEST(Pool, AKnownBlockThatFailsFailsThePool) {
+  // "members" and "fqdn" are the levels' own blocks: when one cannot be read, no skipped
+  // alternative may take a part of it and leave the rest to be read as the pool's own lines.
+  const std::string_view members = "members {\n";
+  const struct {
+    std::string_view name;
+    std::string_view body;  // the pool's body, from its members block on
+  } cases[] = {
+      {"comment in members", "members {\n  # note\n  /Common/a:80 {\n   address 1\n  }\n }\n monitor m\n}\n"},
+      {"nested block in fqdn", "members {\n  m {\n   fqdn { a { b } }\n  }\n }\n}"},
+      {"fqdn pair without a value", "members {\n  m {\n   fqdn {\n    name\n   }\n  }\n }\n monitor m\n}\n"},
+      {"brace on the next line", "members\n {\n  m {\n   fqdn\n  {\n name\n }\n }\n }\n}\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = "ltm pool p {\n " + std::string(c.body);
+    const std::string_view at_members = std::string_view(text).substr(text.find(members.substr(0, 7)));
+    EXPECT_EQ(outcome_of(parse_pool(text)), err(at_members, K::Tag)) << c.name;
+  }
+}
+
+TEST(Pool, AMemberMayHaveNoProperties) {
+  for (std::string_view body : {"{ }", "{}", "{\n\t\r\n  }"}) {
+    const std::string text = "ltm pool p {\n members {\n  /Common/10.0.0.1:80 " + std::string(body) +
+                             "\n  /Common/10.0.0.2:80 {\n   ratio 2\n  }\n }\n monitor m\n}\n";
+    const ParsedPool p = parsed(text);
+    ASSERT_EQ(p.members.size(), 2u) << body;
+    EXPECT_EQ(p.members[0].name, "/Common/10.0.0.1:80");
+    EXPECT_EQ(p.members[0].destination(), "none");  // the default fqdn name
+    EXPECT_EQ(p.members[1].ratio, 2);
+    EXPECT_EQ(p.monitor, "m");
+  }
+}
+
+TEST(Pool, MemberIdentityFromItsPath) {
+  const struct {
+    std::string_view path;
+    std::string_view name;
+    std::string_view port;
+  } cases[] = {
+      {"/Common/10.0.0.1:80", "10.0.0.1", "80"},
+      {"/Common/10.0.0.1%2:https", "10.0.0.1", "https"},
+      {"10.0.0.1:any", "10.0.0.1", "any"},
+      {"/Common/2001:db8::1%3.80", "2001:db8::1", "80"},
+      {"/Common/2001:db8::1", "2001:db8::1", ""},  // no "." after an IPv6 address: no port
+      {"fe80::1%7", "fe80::1", ""},
+      {"/Common/::ffff:10.0.0.1.443", "::ffff:10.0.0.1", "443"},
+      {"/Common/node1", "node1", ""},
+      {"/Common/a.b:80", "a.b", "80"},
+      {"//y", "//y", ""},
+  };
+  for (const auto& c : cases) {
+    ParsedPoolMember member;
+    member.name = c.path;
+    EXPECT_EQ(member.identity().name, c.name) << c.path;
+    EXPECT_EQ(member.identity().port, c.port) << c.path;
+  }
 }
 
 TEST(Pool, AnUnmatchedNameFromTextIsKeptWhole) {

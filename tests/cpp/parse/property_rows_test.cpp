@@ -17,17 +17,28 @@ namespace {
 
 using testing::outcome_of;
 
-// Keys of every level, keys that share a beginning with them, values, blocks and line breaks.
-const std::vector<std::string_view> pieces{
-    "profiles", "source-address-translation", "security-log-profiles", "fw-enforced-policy", "policies",
-    "partition", "vlans", "vlans-enabled", "translate-address", "translate-port", "destination", "mask",
-    "description", "creation-time", "last-modified-time", "ip-protocol", "pool", "source", "rules", "disabled",
-    "members", "load-balancing-mode", "min-active-members", "monitor", "fqdn", "address", "priority-group",
-    "session", "state", "ratio", "context", "type", "name", "autopopulate",
-    "source-", "vlans-", "disabled-by-x", "d", "p", "s", "po", "pa", "stat", "m", "mi",
-    " ", "  ", "\t", "\n", "\r\n", "{", "}", "{ ", " }", "{ }", "\"q r\"", "7", "70000", "x", "/Common/a:80",
-    "enabled", "automap", "a {\n b {\n }\n}\n",
-};
+// The keys of every level, from the levels' own tables, and words that share a beginning with
+// them; the keys of the pairs inside blocks; values, blocks and line breaks.
+std::vector<std::string> make_pieces() {
+  std::vector<std::string> pieces;
+  for (const auto keys : {virtual_property_keys(), pool_property_keys(), member_property_keys()}) {
+    for (std::string_view key : keys) {
+      pieces.emplace_back(key);
+      pieces.emplace_back(key.substr(0, 1));
+      pieces.emplace_back(key.substr(0, key.size() / 2));
+      pieces.push_back(std::string(key) + "-x");
+    }
+  }
+  for (std::string_view piece : {
+           "context", "type", "name", "autopopulate", " ", "  ", "\t", "\n", "\r\n", "{", "}", "{ ", " }", "{ }",
+           "\"q r\"", "7", "70000", "x", "/Common/a:80", "enabled", "automap", "a {\n b {\n }\n}\n", "# c",
+       }) {
+    pieces.emplace_back(piece);
+  }
+  return pieces;
+}
+
+const std::vector<std::string> pieces = make_pieces();
 
 std::string random_text(std::mt19937& random) {
   std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);

@@ -177,13 +177,39 @@ TEST(Virtual, FailsWhereTheGrammarStops) {
       {"ltm virtual ", err("", K::IsNot)},
       {"ltm virtual vs{\n pool p\n}", err("pool p\n}", K::Tag)},
       {"ltm virtual {\n pool p\n}", err("pool p\n}", K::Tag)},
-      {"ltm virtual v {\n rules { /Common/r1}\n}", err("{ /Common/r1}\n}", K::Tag)},
+      {"ltm virtual v {\n rules { /Common/r1}\n}", err("rules { /Common/r1}\n}", K::Tag)},
       {"ltm virtual v {\n pool p\n", err("", K::Tag)},
       // A context value runs to the line end ("all }"), so the entry takes the next closing brace
       // as its own and the stanza's is missing.
       {"ltm virtual v {\n profiles {\n  /Common/tcp { context all }\n }\n}", err("", K::Tag)},
+      // Followed by another entry or property, the profiles block cannot close: as the first
+      // property, it fails the stanza's repetition at its key.
+      {"ltm virtual v {\n profiles {\n  /Common/tcp { context all }\n }\n pool p\n}",
+       err("profiles {\n  /Common/tcp { context all }\n }\n pool p\n}", K::Tag)},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome_of(parse_virtual(c.input)), c.expected) << c.input;
+}
+
+TEST(Virtual, AKnownBlockThatFailsFailsTheStanzaAtItsKey) {
+  // After other properties, so that the repetition ends at the key and the closing brace is
+  // expected there; nothing after it is read as the stanza's own lines.
+  for (std::string_view block : {
+           "profiles {\n  /Common/tcp { context all }\n }",
+           "profiles {\n  # note\n  /Common/tcp { }\n }",
+           "source-address-translation {\n  type automap\n  pool\n }",
+           "security-log-profiles { a b}",
+           "policies {\n  /Common/p1 {\n  }\n  x\n }",
+           "vlans\n {\n  /Common/v1}",
+           "rules{ /Common/r1}",
+       }) {
+    const std::string tail = std::string(block) + "\n pool /Common/p\n destination /Common/10.0.0.1:80\n}\n";
+    const std::string text = "ltm virtual v {\n ip-protocol tcp\n " + tail;
+    EXPECT_EQ(outcome_of(parse_virtual(text)), err(tail, K::Tag)) << block;
+  }
+  // Lines whose first word only begins like a block key read as before.
+  const ParsedVirtual v = parsed("ltm virtual v {\n vlans-enabled\n rules-x { a { b } }\n profiles\n pool p\n}");
+  EXPECT_TRUE(v.vlans_enabled);
+  EXPECT_EQ(v.pool, "p");
 }
 
 TEST(Virtual, BlocksHoldingBlocksAreSkippedWhole) {
@@ -241,7 +267,7 @@ TEST(Virtual, BlocksThatDoNotPairKeepTheGrammarsOutcome) {
       // One closing brace short: the block takes the stanza's brace and the stanza fails.
       {"ltm virtual v {\n metadata {\n  a {\n  }\n pool p\n}", err("", K::Tag)},
       // A known block key is never skipped whole: a failed rules list fails the stanza.
-      {"ltm virtual v {\n rules { a { b}}\n pool p\n}", err("{ a { b}}\n pool p\n}", K::Tag)},
+      {"ltm virtual v {\n rules { a { b}}\n pool p\n}", err("rules { a { b}}\n pool p\n}", K::Tag)},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome_of(parse_virtual(c.input)), c.expected) << c.input;
 }

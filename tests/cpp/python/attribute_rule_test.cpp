@@ -107,7 +107,7 @@ TEST(AttributeRule, EveryRecordHasDistinctAttributeNames) {
   using namespace corvane::model;
   EXPECT_EQ(attribute_names<Virtual>().size(), 21u);
   EXPECT_EQ(attribute_names<Pool>().size(), 7u);
-  EXPECT_EQ(attribute_names<PoolMember>().size(), 8u);
+  EXPECT_EQ(attribute_names<PoolMember>().size(), 9u);
   attribute_names<Partition>();
   attribute_names<Profile>();
   EXPECT_TRUE(attribute_names<Snat>().contains("type_"));

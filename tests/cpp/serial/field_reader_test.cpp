@@ -147,7 +147,7 @@ TEST(FieldReader, SequenceFormTakesValuesInFieldOrder) {
   };
   for (const auto& c : cases) EXPECT_EQ(error_of<model::Partition>(c.json), c.error) << c.json;
   EXPECT_EQ(error_of<model::LTM>("[[],[]]"), "invalid length 2, expected struct LTM with 4 elements");
-  EXPECT_EQ(error_of<model::PoolMember>("[]"), "invalid length 0, expected struct PoolMember with 8 elements");
+  EXPECT_EQ(error_of<model::PoolMember>("[]"), "invalid length 0, expected struct PoolMember with 9 elements");
   EXPECT_EQ(error_of<model::Pool>("[]"), "invalid length 0, expected struct Pool with 7 elements");
   EXPECT_EQ(error_of<model::SnatPool>("[]"), "invalid length 0, expected struct SnatPool with 3 elements");
   // A short sequence stops at the first required field without a value; N counts the items.

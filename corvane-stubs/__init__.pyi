@@ -1,15 +1,9 @@
 """Load-balancer configuration text as Python objects, with JSON, YAML, TOML, CSV and dict forms."""
 
 from collections.abc import Sequence
-from typing import Any, SupportsIndex, final, type_check_only
+from typing import Any, SupportsIndex, final
 
 __all__ = ["LTM", "partition", "PoolMember", "MemberFqdn", "Pool", "Virtual", "Snat", "SnatPool", "LtmPath"]
-
-@type_check_only
-class _WriteOnlyText:
-    """An attribute that takes a str and cannot be read back."""
-
-    def __set__(self, instance: object, value: str) -> None: ...
 
 @final
 class LtmPath:
@@ -381,6 +375,11 @@ class PoolMember:
         """The load-balancing ratio, 0 to 65535."""
     @ratio.setter
     def ratio(self, value: SupportsIndex) -> None: ...
+    @property
+    def port(self) -> str:
+        """The port of the member's path as written ("80", "https", "any"), or ""."""
+    @port.setter
+    def port(self, value: str) -> None: ...
     def get_dest_ip(self) -> str:
         """The IPv4 address of a destination such as "/Common/10.1.1.1%2:80", or ""."""
     @staticmethod
@@ -439,12 +438,17 @@ class Pool:
         """The load-balancing mode, for example "round-robin"."""
     @lb_mode.setter
     def lb_mode(self, value: str) -> None: ...
-    partition: _WriteOnlyText
-    """The partition the pool was declared in: write-only, reading raises AttributeError."""
+    @property
+    def partition(self) -> str:
+        """The partition the pool was declared in ("Common" when its path names none)."""
+    @partition.setter
+    def partition(self, value: str) -> None: ...
     def get_partition(self, default_partition: str | None = None) -> str:
-        """The name's partition, else default_partition, else "Common"."""
+        """The name's partition, else the stored partition when not blank, else default_partition,
+        else "Common"."""
     def get_full_path(self, default_partition: str | None = None) -> str:
-        """The name's full path; RuntimeError when no partition is known."""
+        """The name's full path, with the stored partition (when not blank) or default_partition
+        for a name without one; RuntimeError when no partition is known."""
     @staticmethod
     def from_json(json: str) -> Pool:
         """Read a pool from JSON; RuntimeError with the reader's message on failure."""

@@ -212,15 +212,22 @@ _STATE_SESSION = attrgetter("state", "session")
 _VIRTUAL_FIELDS = attrgetter("name", "pool", "snat.pool", "disabled", "destination", "ip_protocol")
 
 
+def _pool_path(pool):
+    """A pool's full path from its record: a name kept whole as a path (a folder path, or one the
+    path pattern does not read) is its own; any other name is in the pool's partition, and a blank
+    partition is written as the pool's dict form would give it."""
+    name = str(pool)
+    return name if name.startswith("/") else pool.get_full_path(pool.partition)
+
+
 class _Records:
     """The fields of an LTM's records the checks read, each list in the LTM's order. The dict form
     of the whole LTM builds every field of every record (a virtual server's profiles, rules and
     policies among them); this reads each field needed once, as an attribute read builds a new
     object each time, and mostly through calls that walk a whole list at once. A pool is let go
-    once read, so its members stay in the processor's caches while they are looked at. `scanned`
-    is the scan of the text the LTM was just read from, when there is one."""
+    once read, so its members stay in the processor's caches while they are looked at."""
 
-    def __init__(self, ltm, scanned=None):
+    def __init__(self, ltm):
         self.partitions = [(partition.name, partition.rd) for partition in ltm.partitions]
         # The fields as columns, one list each (empty lists when there is no virtual server).
         names, pools, snat_pools, disabled, destinations, protocols = \
@@ -228,16 +235,15 @@ class _Records:
         self.virtual_names, self.virtual_pools = list(map(str, names)), list(map(str, pools))
         self.virtual_snat_pools, self.virtual_disabled = list(snat_pools), list(disabled)
         self.virtual_destinations, self.virtual_protocols = list(map(str, destinations)), list(protocols)
-        pool_names, self.pool_sizes, self.pool_all_down = [], [], []
+        self.pool_paths, self.pool_sizes, self.pool_all_down = [], [], []
         # (state, session) -> whether a member with them cannot take traffic: configurations use
         # few distinct pairs, so each is looked at once.
         down = _Converted(lambda pair: _down(*pair)).__getitem__
         for pool in ltm.pools:
             members = pool.members
-            pool_names.append(str(pool))
+            self.pool_paths.append(_pool_path(pool))
             self.pool_sizes.append(len(members))
             self.pool_all_down.append(all(map(down, map(_STATE_SESSION, members))))
-        self.pool_paths = _pool_paths_from_headers(pool_names, scanned) or _pool_paths(ltm)
         self.snat_pools = [str(snat_pool.name) for snat_pool in ltm.snat_pools]
 
     def keys(self):
@@ -248,45 +254,6 @@ class _Records:
             "pool": self.pool_paths,
             "snatpool": self.snat_pools,
         }
-
-
-def _pool_paths(ltm):
-    """The pools' full paths. A pool's partition is readable only through its dict form."""
-    paths = []
-    for pool in ltm.pools:
-        pool.members = ()  # a copy: without its members its dict form is quick to build
-        paths.append(pool_path(pool.to_dict()))
-    return paths
-
-
-def _pool_paths_from_headers(names, scanned):
-    """The pools' full paths, read off the stanza headers, or None when that is not certain. It is
-    when every pool stanza was found where it begins a line (no keyword stands after other text on
-    its line, and there are as many stanzas as pools) and each header is a plain path
-    "/partition/name" whose name is the pool's: then the reader took the pools from these headers in
-    this order, and a plain path's partition is its first part. (A partition spelled "common" in
-    another case would show as Common, so such headers are left to the pools' own dict forms.)"""
-    if scanned is None or scanned.stray:
-        return None
-    headers = scanned.found["pool"][1]
-    if len(headers) != len(names) or not all(names):
-        return None
-    joined = "".join(headers)
-    # No white space (which would end a header's name early), nothing that gives a path a route
-    # domain or a port, two slashes in each, the first in front and the second before the name;
-    # so "//", an empty partition, could only stand within one header.
-    if len(joined.split()) > 1 or ":" in joined or "%" in joined or "\\" in joined or "//" in joined:
-        return None
-    if set(map(_COUNT_SLASHES, headers)) - {2} or not all(map(_STARTS_WITH_SLASH, headers)) \
-            or not all(map(str.endswith, headers, map("/".__add__, names))):
-        return None
-    if joined.lower().count("/common/") != joined.count("/Common/"):
-        return None
-    return list(headers)
-
-
-_COUNT_SLASHES = methodcaller("count", "/")
-_STARTS_WITH_SLASH = methodcaller("startswith", "/")
 
 
 def _resolved(references):
@@ -472,7 +439,7 @@ def audit(config, *, text=None, source="<text>"):
     if isinstance(config, str):
         text = config
         config, scanned = read_and_scan(text, corvane.LTM)
-        return _audit_records(_Records(config, scanned), text, source, scanned)
+        return _audit_records(_Records(config), text, source, scanned)
     # An LTM at hand may have been changed since it was read, so its pools' paths are its own.
     scanned = scan(text) if text is not None else None
     return _audit_records(_Records(config), text, source, scanned)
@@ -497,6 +464,14 @@ def _quoted(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n").replace("\r", "") + '"'
 
 
+def _member_label(member):
+    """The member's address and port (an IPv6 address's port after a dot), then its destination
+    when that is something else."""
+    name, port = member["name"], member.get("port", "")
+    label = name + (("." if name.count(":") > 1 else ":") + port if port else "")
+    return label if member["destination"] == name else f"{label}\n{member['destination']}"
+
+
 def dot_graph(config):
     """The virtual server -> pool -> member graph in Graphviz DOT; `config` is an `LTM` or its dict
     form. A pool or SNAT pool that a virtual server names but the configuration lacks is drawn in
@@ -511,10 +486,9 @@ def dot_graph(config):
     for path, pool in pools.items():
         lines.append(f"  {_quoted('pool:' + path)} [label={_quoted(path)}, shape=ellipse];")
         for number, member in enumerate(pool.get("members", []), 1):
-            # Names need not be unique: an IPv6 member's name is only its address's first group.
+            # Names and ports need not be unique within a pool, so members are told apart by place.
             member_id = f"member:{path}#{number}"
-            label = member["name"] if member["destination"] == member["name"] else \
-                f"{member['name']}\n{member['destination']}"
+            label = _member_label(member)
             style = ", style=dashed" if _member_down(member) else ""
             lines.append(f"  {_quoted(member_id)} [label={_quoted(label)}, shape=note{style}];")
             lines.append(f"  {_quoted('pool:' + path)} -> {_quoted(member_id)};")
@@ -582,7 +556,7 @@ def audit_one(task):
         outcome.problem = str(problem)
         return outcome
     ltm, scanned = read_and_scan(text, corvane.LTM)
-    outcome.report = _audit_records(_Records(ltm, scanned), text, task.source.label, scanned)
+    outcome.report = _audit_records(_Records(ltm), text, task.source.label, scanned)
     if task.graph:
         outcome.graph = dot_graph(ltm)
     return outcome

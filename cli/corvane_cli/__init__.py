@@ -142,6 +142,7 @@ def _member_rows(pool):
         yield [
             path,
             member["name"],
+            member.get("port", ""),
             member["destination"],
             member.get("state", ""),
             member.get("session", ""),
@@ -167,7 +168,7 @@ TABLES = {
         lambda data: (_pool_row(pool) for pool in data["pools"]),
     ),
     "pool-members": (
-        ["pool", "name", "destination", "state", "session", "monitor", "ratio", "priority-group",
+        ["pool", "name", "port", "destination", "state", "session", "monitor", "ratio", "priority-group",
          "fqdn-name", "fqdn-autopopulate"],
         lambda data: (row for pool in data["pools"] for row in _member_rows(pool)),
     ),

@@ -87,19 +87,23 @@ def test_pool_references_resolve_by_partition_and_folder(text, expected):
     assert findings(text) == sorted(expected)
 
 
-@pytest.mark.parametrize("text", [
+@pytest.mark.parametrize("text, expected", [
     # The reader drops /A/x and takes /C/x from a line it shares with /B/x: the headers that begin
     # lines are not the pools read, though their names agree.
-    "ltm pool /A/x {\n    { odd\n}\nltm pool /B/x { } ltm pool /C/x { }\n",
-    "ltm pool /COMMON/x { }\nltm pool /common/y { }\nltm pool /Common/z { }\n",
-    "ltm pool x { }\nltm pool /T/y { }\nltm pool T/z { }\n",
-    "ltm pool /T/app/x { }\nltm pool /T/x%2 { }\nltm pool /T/y:80 { }\nltm pool /T/x\u00a0y { }\n",
-    "auth partition T { }\nltm pool /T/x { }\nltm pool /Common/y { }\n",
-], ids=["dropped-and-shared-line", "common-in-other-cases", "without-leading-slash", "odd-paths", "plain"])
-def test_every_pool_is_named_by_its_own_full_path(text):
+    ("ltm pool /A/x {\n    { odd\n}\nltm pool /B/x { } ltm pool /C/x { }\n", ["/B/x", "/C/x"]),
+    # A partition is named as written, whatever its case.
+    ("ltm pool /COMMON/x { }\nltm pool /common/y { }\nltm pool /Common/z { }\n", ["/COMMON/x", "/common/y", "/Common/z"]),
+    ("ltm pool x { }\nltm pool /T/y { }\nltm pool T/z { }\n", ["/Common/x", "/T/y", "/T/z"]),
+    ("ltm pool /T/app/x { }\nltm pool /T/x%2 { }\nltm pool /T/y:80 { }\nltm pool /T/x\u00a0y { }\n",
+     ["/T/app/x", "/T/x", "/T/y", "/T/x\u00a0y"]),
+    ("auth partition T { }\nltm pool /T/x { }\nltm pool /Common/y { }\n", ["/T/x", "/Common/y"]),
+    ("ltm pool /TenantA/web_pool { }\nltm pool /TenantB/web_pool { }\n", ["/TenantA/web_pool", "/TenantB/web_pool"]),
+], ids=["dropped-and-shared-line", "common-in-other-cases", "without-leading-slash", "odd-paths", "plain",
+        "same-name-in-two-partitions"])
+def test_every_pool_is_named_by_its_own_full_path(text, expected):
     # No virtual server uses them: each pool is named once, in order, as unused.
     named = [o.path for f in corvane_audit.audit(text).findings if f.check == "unused-pool" for o in f.objects]
-    assert named == [corvane_audit.pool_path(record) for record in corvane.LTM(text).to_dict()["pools"]]
+    assert named == expected
 
 
 def test_a_pool_changed_after_reading_is_named_as_it_is_now():

@@ -245,8 +245,9 @@ def test_csv_tables_read_back_with_one_row_per_object(tmp_path):
     assert [row["name"] for row in virtuals] == [str(v.name) for v in ltm.virtual_servers]
     assert len(pools) == len(ltm.pools)
     assert [row["full-path"] for row in pools][:2] == ["/Storefront/web_pool", "/Storefront/search_pool"]
-    assert [(row["pool"].rsplit("/", 1)[1], row["name"]) for row in members] == [
-        (str(p.name), str(m.name)) for p in ltm.pools for m in p.members]
+    assert [(row["pool"], row["name"], row["port"]) for row in members] == [
+        (p.get_full_path(), str(m.name), m.port) for p in ltm.pools for m in p.members]
+    assert all(row["port"] for row in members)
     checkout = next(row for row in virtuals if row["name"] == "/Storefront/checkout")
     assert checkout["security-log-profiles"] == "/Common/log all requests"
     assert checkout["policies"].splitlines() == ["/Storefront/checkout_paths", "/Common/bot_filter"]

@@ -319,3 +319,89 @@ def test_daemon_threads_parsing_while_the_interpreter_exits_let_it_exit_cleanly(
         finished = subprocess.run([sys.executable, "-c", DAEMON_PARSES_AT_EXIT, str(sample)], capture_output=True,
                                   text=True, timeout=120)
         assert (finished.returncode, finished.stderr) == (0, "")
+
+
+TENANTS = """auth partition TenantA { }\r
+auth partition TenantB { }\r
+ltm pool /TenantA/web_pool {\r
+    members {\r
+        /TenantA/10.0.0.1:80 {\r
+            address 10.0.0.1\r
+            metadata {\r
+                source {\r
+                    value declaration\r
+                }\r
+            }\r
+        }\r
+        /TenantA/10.0.0.1:8080 {\r
+            address 10.0.0.1\r
+        }\r
+    }\r
+    monitor /Common/http\r
+}\r
+# a comment between stanzas\r
+ltm pool /TenantB/web_pool {\r
+    members {\r
+        /TenantB/2001:db8::1%3.443 { }\r
+        /TenantB/2001:db8::2.https {\r
+            address 2001:db8::2\r
+        }\r
+    }\r
+}\r
+ltm pool /TenantB/broken_pool {\r
+    members {\r
+        # a note where a member should be\r
+        /TenantB/10.9.9.9:80 {\r
+            address 10.9.9.9\r
+        }\r
+    }\r
+    monitor /Common/tcp\r
+}\r
+ltm virtual /TenantA/vs {\r
+    destination /TenantA/192.0.2.1:80\r
+    pool web_pool\r
+}\r
+ltm virtual /TenantB/vs {\r
+    destination /TenantB/192.0.2.2:443\r
+    profiles {\r
+        /Common/tcp { }\r
+    }\r
+    pool /TenantB/web_pool\r
+}\r
+ltm virtual /TenantB/broken_vs {\r
+    profiles {\r
+        /Common/tcp { context all }\r
+        /Common/http { }\r
+    }\r
+    pool /TenantB/web_pool\r
+}\r
+"""
+
+
+def test_each_virtual_server_finds_exactly_its_own_pool():
+    ltm = LTM(TENANTS)
+    pools = {pool.get_full_path(): pool for pool in ltm.pools}
+    # The blocks that cannot be read leave their stanzas out, never half-read.
+    assert list(pools) == ["/TenantA/web_pool", "/TenantB/web_pool"]
+    assert [str(v.name) for v in ltm.virtual_servers] == ["/TenantA/vs", "/TenantB/vs"]
+    found = {str(v.name): pools[v.pool.full_path(v.name.partition())] for v in ltm.virtual_servers}
+    assert {name: pool.partition for name, pool in found.items()} == {"/TenantA/vs": "TenantA", "/TenantB/vs": "TenantB"}
+    members = {path: [(str(m.name), m.port, m.destination) for m in pool.members] for path, pool in pools.items()}
+    assert members == {
+        "/TenantA/web_pool": [("10.0.0.1", "80", "10.0.0.1"), ("10.0.0.1", "8080", "10.0.0.1")],
+        "/TenantB/web_pool": [("2001:db8::1", "443", "none"), ("2001:db8::2", "https", "2001:db8::2")],
+    }
+    assert pools["/TenantA/web_pool"].monitor == "/Common/http"
+    for text, reader in ((ltm.to_json(), LTM.from_json), (ltm.to_yaml(), LTM.from_yaml), (ltm.to_toml(), LTM.from_toml)):
+        back = reader(text)
+        assert [(p.get_full_path(), [m.port for m in p.members]) for p in back.pools] == [
+            ("/TenantA/web_pool", ["80", "8080"]), ("/TenantB/web_pool", ["443", "https"])]
+
+
+@pytest.mark.parametrize("text", ["smile \U0001F600", "\U0001F600\n\U00010000", "a\tb\U0001F600", "\ue400\ue000\ue001"])
+def test_yaml_writes_characters_above_the_basic_plane_as_they_are(text):
+    p = Pool("ltm pool web { }")
+    p.description = text
+    written = p.to_yaml()
+    assert "\\U" not in written and all(c in written for c in text if c not in "\t")
+    assert Pool.from_yaml(written).description == text

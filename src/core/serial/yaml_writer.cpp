@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "core/serial/yaml_astral.hpp"
 #include "core/serial/yaml_scalar_style.hpp"
 
 namespace corvane::serial {
@@ -34,6 +35,7 @@ struct YamlEmitter::State {
   yaml_emitter_t emitter;
   std::string out;
   bool failed = false;
+  bool stood_in = false;  // a text went to the emitter with stand-ins (see yaml_astral.hpp)
 
   // Emits one prepared event; `prepared` is false when libyaml refused to build it.
   void emit(yaml_event_t& event, int prepared) {
@@ -46,6 +48,15 @@ struct YamlEmitter::State {
   }
 
   void scalar(std::string_view value, yaml_scalar_style_t style) {
+    if (needs_stand_ins(value)) {
+      stood_in = true;
+      const std::string stand_ins = with_stand_ins(value);
+      return emit_scalar(stand_ins, style);
+    }
+    emit_scalar(value, style);
+  }
+
+  void emit_scalar(std::string_view value, yaml_scalar_style_t style) {
     yaml_event_t event;
     // libyaml takes an int length; a longer text is refused rather than cut.
     const int prepared = value.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
@@ -123,6 +134,7 @@ std::optional<std::string> YamlEmitter::finish() {
   std::string& out = state_->out;
   constexpr std::string_view end_marker = "\n...\n";
   if (out.ends_with(end_marker)) out.resize(out.size() - end_marker.size() + 1);
+  if (state_->stood_in) restore_stand_ins(out);
   return std::move(out);
 }
 

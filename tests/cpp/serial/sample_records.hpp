@@ -90,6 +90,9 @@ inline const model::List<model::Text>& awkward_texts() {
       "back\\slash", "ctrl\x01\x1F\x7F", model::Text("nul\0x", 5), "\xEF\xBB\xBF" "bom",
       "caf\xC3\xA9", "\xE4\xB8\xAD\xE6\x96\x87", "\xF0\x9F\x98\x80", "nbsp\xC2\xA0", "10.1.1.1", "/Common/10.1.1.1:80",
       "255.255.255.255", "2001:db8::1", "0.0.0.0/0", "round-robin",
+      // Characters above U+FFFF beside private-use ones, in every scalar style.
+      "\xF0\x9F\x98\x80 x \xF4\x8F\xBF\xBF", "\xEE\x90\x80\xEE\x80\x80\xEE\x80\x80", "\xEE\x90\x80\xF0\x90\x80\x80",
+      "yes\xF0\x9F\x98\x80\n", "\tx\xF0\x9F\x98\x80",
   };
   return texts;
 }

@@ -125,6 +125,11 @@ TEST(YamlWriter, QuotesTextOnlyWhereAPlainScalarWouldReadBackDifferently) {
       {"cr\rlf", "name: \"cr\\rlf\"\n"},
       {"ls\xE2\x80\xA8x", "name: \"ls\\Lx\"\n"},
       {"nel\xC2\x85x", "name: \"nel\\Nx\"\n"},
+      // Characters above U+FFFF are written as they are, in the style the rest of the text asks.
+      {"smile \xF0\x9F\x98\x80", "name: smile \xF0\x9F\x98\x80\n"},
+      {"\xF0\x9F\x98\x80\n\xF0\x90\x80\x80", "name: |-\n  \xF0\x9F\x98\x80\n  \xF0\x90\x80\x80\n"},
+      {"a\tb\xF0\x9F\x98\x80", "name: \"a\\tb\xF0\x9F\x98\x80\"\n"},
+      {"\xEE\x90\x80\xEE\x80\x80\xEE\x80\x81", "name: \xEE\x90\x80\xEE\x80\x80\xEE\x80\x81\n"},
   };
   for (const auto& c : cases) {
     const auto written = to_yaml(model::Profile{model::Text(c.text), std::nullopt});

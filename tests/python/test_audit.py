@@ -289,6 +289,11 @@ def test_the_graph_names_every_object_and_draws_missing_references_in_red():
                         "            address 2001:db8::1\n        }\n        /Common/2001:db8::2.80 {\n"
                         "            address 2001:db8::2\n        }\n    }\n}\n")
     assert corvane_audit.dot_graph(twins).count(' -> "member:') == 2
+    # IPv6 members by their address and port; others by theirs, with a destination that differs.
+    assert '"member:/Common/v6#1" [label="2001:db8::1.80", shape=note];' in corvane_audit.dot_graph(twins)
+    fqdn = corvane.LTM("ltm pool /Common/f {\n    members {\n        /Common/node:https {\n            fqdn {\n"
+                       "                name node.example\n            }\n        }\n    }\n}\n")
+    assert '"member:/Common/f#1" [label="node:https\\nnode.example", shape=note];' in corvane_audit.dot_graph(fqdn)
     odd = corvane.LTM(virtual('/Common/odd"name\\', pool="/Common/gone"))
     dot = corvane_audit.dot_graph(odd)
     assert '"pool:/Common/gone" [label="/Common/gone (missing)", shape=ellipse, color=red, fontcolor=red];' in dot

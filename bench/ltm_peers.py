@@ -78,6 +78,7 @@ class Member(msgspec.Struct, forbid_unknown_fields=True, rename="kebab"):
     fqdn: Optional[Fqdn] = None
     monitor: str = "default"
     ratio: int = 1
+    port: Optional[str] = None
 
 
 class Pool(msgspec.Struct, forbid_unknown_fields=True, rename="kebab"):

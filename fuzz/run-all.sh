@@ -32,9 +32,17 @@ for binary in "${targets[@]}"; do
   if [ -d "$root/tests/fuzz-corpus/$name" ]; then
     cp -R "$root/tests/fuzz-corpus/$name/." "$corpus/"
   fi
-  # A target's own dictionary (fuzz/NAME.dict), else the stanza grammar's words.
-  dict="$root/fuzz/$name.dict"
-  [ -f "$dict" ] || dict="$root/fuzz/stanza.dict"
+  # A target's own dictionary (fuzz/NAME.dict), else the stanza grammar's words, after the words
+  # drawn from the tables it exercises: the stanza grammar's, or the records' fields for readers.
+  hand="$root/fuzz/$name.dict"
+  [ -f "$hand" ] || hand="$root/fuzz/stanza.dict"
+  case "$name" in
+    read_*) words=fields ;;
+    match_path) words= ;;
+    *) words=stanza ;;
+  esac
+  dict="$work/$name.dict"
+  { if [ -n "$words" ]; then "$build/table_words" "$words"; fi; cat "$hand"; } >"$dict"
   echo "== $target: ${seconds}s"
   status=0
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

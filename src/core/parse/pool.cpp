@@ -218,17 +218,25 @@ ParseResult<Unit> member_property(std::string_view input, MemberDraft& draft, Pa
 }
 
 ParsedPoolMember::Identity ParsedPoolMember::identity() const {
-  const std::size_t slash = name.rfind('/');
-  const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  const std::size_t first_colon = last.find(':');
-  if (first_colon != std::string_view::npos && last.find(':', first_colon + 1) != std::string_view::npos) {
-    const std::size_t dot = last.rfind('.');
-    const std::string_view address = dot == std::string_view::npos ? last : last.substr(0, dot);
-    const std::string_view port = dot == std::string_view::npos ? std::string_view() : last.substr(dot + 1);
+  // One pass back over the last component: where its last ":" and "." are, and how many ":".
+  std::size_t start = name.size();
+  std::size_t last_colon = std::string_view::npos;
+  std::size_t last_dot = std::string_view::npos;
+  int colons = 0;
+  for (; start > 0 && name[start - 1] != '/'; --start) {
+    const char c = name[start - 1];
+    if (c == ':') {
+      if (colons++ == 0) last_colon = start - 1;
+    } else if (c == '.' && last_dot == std::string_view::npos) {
+      last_dot = start - 1;
+    }
+  }
+  if (colons >= 2) {
+    const std::string_view address = last_dot == std::string_view::npos ? name.substr(start) : name.substr(start, last_dot - start);
+    const std::string_view port = last_dot == std::string_view::npos ? std::string_view() : name.substr(last_dot + 1);
     return {text::trim(address.substr(0, address.find('%'))), port};
   }
-  const std::size_t colon = last.rfind(':');
-  return {name_of_path(name), colon == std::string_view::npos ? std::string_view() : last.substr(colon + 1)};
+  return {name_of_path(name), colons == 0 ? std::string_view() : name.substr(last_colon + 1)};
 }
 
 std::string_view ParsedPool::name_component() const {

@@ -43,9 +43,12 @@ class PropertyRows {
     for (std::size_t i = 0; i < N; ++i) {
       if (rows[i].number != static_cast<int>(i + 1) || rows[i].key.empty()) throw "rows numbered 1, 2, ... in order";
       if (rows[i].shape == RowShape::block) {
+        // So that a block row's own line meets no other row that may take it before it.
+        for (std::size_t j = 0; j < i; ++j) {
+          if (rows[i].key.starts_with(rows[j].key)) throw "a block row comes before every row whose key begins its key";
+        }
         block_key_texts_[block_count_] = rows[i].key;
         block_rows_[block_count_++] = static_cast<std::uint8_t>(i);
-        block_first_bytes_[static_cast<unsigned char>(rows[i].key.front())] = true;
       }
       // The key's first eight bytes as an eight-byte load of the line would hold them.
       for (std::size_t b = 0; b < rows[i].key.size() && b < 8; ++b) {
@@ -98,11 +101,9 @@ class PropertyRows {
       auto known = literal(input, draft, context);
       return known.is_error() ? skipped(input) : known;
     }
-    if (block_first_bytes_[static_cast<unsigned char>(at.empty() ? 0 : at.front())]) {
-      if (const int r = block_row_at(at); r >= 0) return own_block(at, at, static_cast<std::size_t>(r), draft, context);
-    }
-    auto known = dispatch_rows(at, draft, context);
-    return known.is_error() ? skipped(at) : known;
+    bool block_line = false;
+    auto known = dispatch(at, draft, context, block_line);
+    return known.is_error() && !block_line ? skipped(at) : known;
   }
 
   // The same outcome as `literal` on `input` whenever that is not an Error, where `at_key` is
@@ -110,35 +111,46 @@ class PropertyRows {
   // run, and a row that is run starts there (every row begins with white space, so it reads the
   // same from either place). When no row takes the line the Error is that of the missing key;
   // every caller follows the rows with alternatives of its own, whose last Error is the one that
-  // counts.
-  // A block row's own line is read by that row alone, and fails at its key when the row does.
+  // counts. A block row's own line is read by that row alone, and fails at its key when the row
+  // does: no row before it in the table may take the line (the constructor sees to that).
   ParseResult<Unit> dispatch(std::string_view at_key, Draft& draft, ParseContext& context) const {
-    if (block_first_bytes_[static_cast<unsigned char>(at_key.empty() ? 0 : at_key.front())]) {
-      if (const int r = block_row_at(at_key); r >= 0) {
-        return own_block(at_key, at_key, static_cast<std::size_t>(r), draft, context);
+    bool block_line = false;
+    return dispatch(at_key, draft, context, block_line);
+  }
+
+  // dispatch, telling in `block_line` whether the line opens a block row's block, whose Error no
+  // other alternative may follow.
+  [[gnu::always_inline]] ParseResult<Unit> dispatch(std::string_view at_key, Draft& draft, ParseContext& context,
+                                                    bool& block_line) const {
+    if (at_key.empty()) return error_at(at_key, ParseErrorKind::Tag);
+    const auto byte = static_cast<unsigned char>(at_key.front());
+    for (std::size_t i = first_of_byte_[byte]; i < first_of_byte_[byte + 1]; ++i) {
+      const std::size_t r = by_first_byte_[i];
+      if (!begins_with(at_key, r)) continue;
+      const PropertyRow<Draft>& row = rows_[r];
+      if (row.shape == RowShape::block && block_follows(at_key.substr(row.key.size()))) {
+        block_line = true;
+        return own_block(at_key, at_key, r, draft, context);
       }
+      auto result = row.parse(at_key, draft, context);
+      if (!result.is_error()) return result;
     }
-    return dispatch_rows(at_key, draft, context);
+    return error_at(at_key, ParseErrorKind::Tag);
   }
 
   // Whether `at` (a line after its white space) opens the block of the row keyed `key`: its first
   // word, up to white space or a brace, is exactly the key, and a "{" follows after white space.
   static bool opens_block_of(std::string_view at, std::string_view key) noexcept {
-    if (!at.starts_with(key)) return false;
-    const std::string_view after = at.substr(key.size());
-    if (after.empty()) return false;
-    if (after.front() != '{' && after.front() != '}' && !white_space.contains(after.front())) return false;
-    const std::string_view brace = space_any(after).rest();
-    return !brace.empty() && brace.front() == '{';
+    return at.starts_with(key) && block_follows(at.substr(key.size()));
   }
 
  private:
-  // The block row whose block `at` opens, or -1.
-  int block_row_at(std::string_view at) const noexcept {
-    for (std::size_t b = 0; b < block_count_; ++b) {
-      if (opens_block_of(at, rows_[block_rows_[b]].key)) return block_rows_[b];
-    }
-    return -1;
+  // Whether the text after a key ends the line's first word there and opens a block.
+  static bool block_follows(std::string_view after_key) noexcept {
+    if (after_key.empty()) return false;
+    if (after_key.front() != '{' && after_key.front() != '}' && !white_space.contains(after_key.front())) return false;
+    const std::string_view brace = space_any(after_key).rest();
+    return !brace.empty() && brace.front() == '{';
   }
 
   // Row r on its own line: its outcome, or an Error "Tag" at its key when it fails.
@@ -147,20 +159,6 @@ class PropertyRows {
     auto result = rows_[r].parse(input, draft, context);
     if (result.is_error()) return error_at(at, ParseErrorKind::Tag);
     return result;
-  }
-
-  // The rows of the line's first byte, in order, for a line that opens no block row's block.
-  ParseResult<Unit> dispatch_rows(std::string_view at_key, Draft& draft, ParseContext& context) const {
-    if (at_key.empty()) return error_at(at_key, ParseErrorKind::Tag);
-    const auto byte = static_cast<unsigned char>(at_key.front());
-    for (std::size_t i = first_of_byte_[byte]; i < first_of_byte_[byte + 1]; ++i) {
-      const std::size_t r = by_first_byte_[i];
-      if (!begins_with(at_key, r)) continue;
-      const PropertyRow<Draft>& row = rows_[r];
-      auto result = row.parse(at_key, draft, context);
-      if (!result.is_error()) return result;
-    }
-    return error_at(at_key, ParseErrorKind::Tag);
   }
 
   // Whether `text` begins with row r's key. One eight-byte comparison settles nearly every row
@@ -183,11 +181,10 @@ class PropertyRows {
   // Bytes, so that the whole index stays in a few cache lines.
   std::array<std::uint8_t, 257> first_of_byte_{};  // where each byte's group starts in by_first_byte_
   std::array<std::uint8_t, N> by_first_byte_{};
-  // The block rows: their positions, their keys, and the first bytes of their keys.
+  // The block rows: their positions and their keys.
   std::array<std::uint8_t, N> block_rows_{};
   std::array<std::string_view, N> block_key_texts_{};
   std::size_t block_count_ = 0;
-  std::array<bool, 256> block_first_bytes_{};
 };
 
 }  // namespace corvane::parse

@@ -1,0 +1,42 @@
+#pragma once
+// The classes of the bytes in a block of sixty-four, as bit masks: what the line skipper reads its
+// text by. Several kernels compute them, one for each instruction set the build knows; the widest
+// the processor runs is the default, and each can be asked for by name, so that all of them are
+// checked against the plain one wherever the tests run.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace corvane::parse {
+
+inline constexpr std::size_t block_size = 64;
+
+// Bit i describes byte i of a block.
+struct BlockMasks {
+  std::uint64_t white;          // space, tab, line feed, carriage return
+  std::uint64_t line_end;       // line feed, carriage return
+  std::uint64_t opening_brace;  // "{"
+  std::uint64_t stanza_letter;  // "l" before "t", "a" before "u": where "ltm" and "auth" may begin
+};
+
+// Reads the sixty-four bytes at `at` and the one after them (the stanza letters need it).
+using BlockClassifier = BlockMasks (*)(const char* at) noexcept;
+
+enum class BlockKernel { plain, sse2, avx2 };
+
+// The kernels this processor runs, narrowest first; plain is always one of them.
+std::span<const BlockKernel> runnable_kernels() noexcept;
+
+// The classifier of `kernel`; nullptr when it is not one of runnable_kernels().
+BlockClassifier classifier_of(BlockKernel kernel) noexcept;
+
+// The classifier of the widest of runnable_kernels(), chosen on first use.
+BlockClassifier default_classifier() noexcept;
+
+// The masks of the last `size` bytes of a text (one to sixty-four) by `classify`, as if spaces
+// followed them: nothing after the text is read, and spaces begin no line. The first byte of every
+// kept keyword counts as a stanza letter whatever follows: near the end a beginning of a keyword
+// may be enough for a stanza to answer.
+BlockMasks classify_last(BlockClassifier classify, const char* at, std::size_t size) noexcept;
+
+}  // namespace corvane::parse

@@ -136,10 +136,10 @@ bool opens_kept_stanza(std::string_view at) noexcept {
   return false;
 }
 
-ParseResult<Unit> parse_document(std::string_view text, StanzaSink& sink, Reading reading) {
+ParseResult<Unit> parse_document(std::string_view text, StanzaSink& sink, Reading reading, BlockClassifier classify) {
   ParseContext context(text, reading);
   PartitionWatch watch(sink);
-  LineSkipper skipper(opens_kept_stanza);
+  LineSkipper skipper(opens_kept_stanza, classify);
   std::string_view rest = space_any(text).rest();
   // The document's repetition: like repeat0, but Incomplete (the end of the text, as the SNAT pool
   // keyword reports it) ends it too.
@@ -158,10 +158,10 @@ ParseResult<Unit> parse_document(std::string_view text, StanzaSink& sink, Readin
   return {rest, Unit{}};
 }
 
-ParseResult<ParsedConfig> collect(std::string_view text, Reading reading) {
+ParseResult<ParsedConfig> collect(std::string_view text, Reading reading, BlockClassifier classify) {
   ParsedConfig config;
   CollectingSink sink(config);
-  auto outcome = parse_document(text, sink, reading);
+  auto outcome = parse_document(text, sink, reading, classify);
   if (!outcome.ok()) return outcome.failure();
   return {outcome.rest(), std::move(config)};
 }
@@ -169,11 +169,19 @@ ParseResult<ParsedConfig> collect(std::string_view text, Reading reading) {
 }  // namespace
 
 ParseResult<Unit> parse_config(std::string_view text, StanzaSink& sink) {
-  return parse_document(text, sink, Reading::optimised);
+  return parse_document(text, sink, Reading::optimised, default_classifier());
 }
 
-ParseResult<ParsedConfig> parse_config(std::string_view text) { return collect(text, Reading::optimised); }
+ParseResult<ParsedConfig> parse_config(std::string_view text) {
+  return collect(text, Reading::optimised, default_classifier());
+}
 
-ParseResult<ParsedConfig> parse_config_literally(std::string_view text) { return collect(text, Reading::literal); }
+ParseResult<ParsedConfig> parse_config(std::string_view text, BlockKernel kernel) {
+  return collect(text, Reading::optimised, classifier_of(kernel));
+}
+
+ParseResult<ParsedConfig> parse_config_literally(std::string_view text) {
+  return collect(text, Reading::literal, default_classifier());
+}
 
 }  // namespace corvane::parse

@@ -20,7 +20,7 @@ class LineSkipper {
   // its white space): the document then tries it, so the skipping stops there. Lines where no
   // kept keyword may begin are skipped without asking it. `classify` reads the text's blocks.
   using StanzaTest = bool (*)(std::string_view at) noexcept;
-  explicit LineSkipper(StanzaTest opens_kept_stanza, BlockClassifier classify = default_classifier()) noexcept
+  LineSkipper(StanzaTest opens_kept_stanza, BlockClassifier classify) noexcept
       : opens_kept_stanza_(opens_kept_stanza), classify_(classify) {}
 
   // The rest at which the document's next item must be read in full, from `input` (a rest of the

@@ -9,17 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "test_support.hpp"
+
 namespace corvane::parse {
 namespace {
 
-std::string name_of(BlockKernel kernel) {
-  switch (kernel) {
-    case BlockKernel::plain: return "plain";
-    case BlockKernel::sse2: return "sse2";
-    case BlockKernel::avx2: return "avx2";
-  }
-  return "kernel " + std::to_string(static_cast<int>(kernel));
-}
+using testing::name_of;
 
 // The four masks in one comparable string.
 std::string describe(const BlockMasks& masks) {
@@ -84,11 +79,13 @@ struct HandCase {
 TEST(BlockClasses, EveryKernelClassifiesHandWrittenBlocks) {
   const HandCase cases[] = {
       {"a stanza line", "ltm pool p {\r\n\tauth x}", {3, 8, 10, 12, 13, 14, 19}, {12, 13}, {11}, {0, 15}},
-      {"letters in other pairs or cases", "la lu at al tl ua LT AU lT aU", {2, 5, 8, 11, 14, 17, 20, 23, 26}, {}, {}, {}},
+      {"letters in other pairs or cases", "la lu at al tl ua LT AU lT aU",
+       {2, 5, 8, 11, 14, 17, 20, 23, 26}, {}, {}, {}},
       {"bytes that differ from a class in the top bit or the lowest",
        "\x8a\x8d\xa0\x89\xfb\xec\xf4\xe1\xf5\v\f\b!z`m{l\xf4" "a\xf5", {}, {}, {16}, {}},
       {"a pair across each sixteen bytes",
-       std::string(15, 'x') + "lt" + std::string(14, 'x') + "au" + std::string(14, 'x') + "lt", {}, {}, {}, {15, 31, 47}},
+       std::string(15, 'x') + "lt" + std::string(14, 'x') + "au" + std::string(14, 'x') + "lt",
+       {}, {}, {}, {15, 31, 47}},
       {"a pair ended by the byte after the block", std::string(63, 'x') + "lt", {}, {}, {}, {63}},
       {"a first letter before another byte after the block", std::string(63, 'x') + "lx", {}, {}, {}, {}},
       {"classes in the last byte, none in the byte after", std::string(63, 'x') + "\n{", {63}, {63}, {}, {}},

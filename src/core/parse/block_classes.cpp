@@ -1,18 +1,47 @@
 #include "core/parse/block_classes.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
 
 #include "core/parse/byte_vectors.hpp"
+#include "core/parse/kept_keywords.hpp"
 
 namespace corvane::parse {
 
 namespace {
 
-// The first two bytes of "ltm ..." and "auth partition", the kept stanzas' keywords.
-constexpr std::array<std::string_view, 2> stanza_letter_pairs{"lt", "au"};
-constexpr std::array<std::string_view, 2> stanza_first_letters{"l", "a"};
+static_assert(std::ranges::all_of(kept_keywords, [](const KeptKeyword& keyword) { return keyword.text.size() >= 2; }),
+              "a stanza letter is told by the byte after it");
+
+// Whether no kept keyword before the one at `index` begins with its first `length` bytes.
+template <std::size_t length>
+constexpr bool begins_anew(std::size_t index) noexcept {
+  const std::string_view beginning = kept_keywords[index].text.substr(0, length);
+  return std::none_of(kept_keywords.begin(), kept_keywords.begin() + index,
+                      [beginning](const KeptKeyword& keyword) { return keyword.text.starts_with(beginning); });
+}
+
+// The distinct beginnings of `length` bytes of the kept keywords: each is looked for once however
+// many keywords share it.
+template <std::size_t length>
+constexpr auto kept_beginnings() noexcept {
+  constexpr std::size_t count = [] {
+    std::size_t found = 0;
+    for (std::size_t index = 0; index < kept_keywords.size(); ++index) found += begins_anew<length>(index) ? 1 : 0;
+    return found;
+  }();
+  std::array<std::string_view, count> beginnings;
+  std::size_t next = 0;
+  for (std::size_t index = 0; index < kept_keywords.size(); ++index) {
+    if (begins_anew<length>(index)) beginnings[next++] = kept_keywords[index].text.substr(0, length);
+  }
+  return beginnings;
+}
+
+constexpr auto stanza_letter_pairs = kept_beginnings<2>();
+constexpr auto stanza_first_letters = kept_beginnings<1>();
 
 // The masks of the sixty-four bytes at `at`, V::size bytes at a time. Always inlined, and free of
 // lambdas, so that all of it is compiled for the instruction set of the kernel that calls it.

@@ -16,7 +16,8 @@ struct BlockMasks {
   std::uint64_t white;          // space, tab, line feed, carriage return
   std::uint64_t line_end;       // line feed, carriage return
   std::uint64_t opening_brace;  // "{"
-  std::uint64_t stanza_letter;  // "l" before "t", "a" before "u": where "ltm" and "auth" may begin
+  // The first of two bytes that begin a kept keyword (kept_keywords.hpp): where one may begin.
+  std::uint64_t stanza_letter;
 };
 
 // Reads the sixty-four bytes at `at` and the one after them (the stanza letters need it).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/parse/kept_keywords.hpp"
 #include "test_support.hpp"
 
 namespace corvane::parse {
@@ -123,18 +125,45 @@ TEST(BlockClasses, EveryKernelClassifiesHandWrittenLastBlocks) {
   }
 }
 
-// Random bytes that meet each class often: white space, braces, the letters the stanza letters are
-// made of, and now and then any byte at all.
+TEST(BlockClasses, EveryKernelFlagsTheBeginningOfEveryKeptKeyword) {
+  for (const KeptKeyword& keyword : kept_keywords) {
+    for (const BlockKernel kernel : runnable_kernels()) {
+      const BlockClassifier classify = classifier_of(kernel);
+      // In a block, at every offset, with as much of the keyword as the block and the byte after
+      // it hold.
+      for (std::size_t offset = 0; offset < block_size; ++offset) {
+        std::string block(block_size + 1, 'x');
+        block.replace(offset, keyword.text.size(), keyword.text);
+        block.resize(block_size + 1);
+        const Placed placed(block, 0);
+        EXPECT_TRUE(classify(placed.at()).stanza_letter >> offset & 1)
+            << keyword.text << " at " << offset << ", " << name_of(kernel);
+      }
+      // At the end of a text, by any beginning of it.
+      for (std::size_t size = 1; size <= block_size; ++size) {
+        for (std::size_t length = 1; length <= std::min(size, keyword.text.size()); ++length) {
+          const std::string text = std::string(size - length, 'x') + std::string(keyword.text.substr(0, length));
+          const Placed placed(text, 0);
+          EXPECT_TRUE(classify_last(classify, placed.at(), size).stanza_letter >> (size - length) & 1)
+              << escaped(text) << ", " << name_of(kernel);
+        }
+      }
+    }
+  }
+}
+
+// Random bytes that meet each class often: white space, braces, the first two bytes of each kept
+// keyword, and now and then any byte at all.
 class RandomBytes {
  public:
-  explicit RandomBytes(unsigned seed) : random_(seed) {}
+  explicit RandomBytes(unsigned seed) : random_(seed) {
+    for (const KeptKeyword& keyword : kept_keywords) common_ += keyword.text.substr(0, 2);
+  }
 
   std::string text(std::size_t size) {
+    std::uniform_int_distribution<std::size_t> common(0, common_.size() - 1);
     std::string out(size, ' ');
-    for (char& c : out) {
-      const std::size_t choice = pick_(random_);
-      c = choice < common_.size() ? common_[choice] : static_cast<char>(any_(random_));
-    }
+    for (char& c : out) c = any_byte_(random_) ? static_cast<char>(any_(random_)) : common_[common(random_)];
     return out;
   }
   std::size_t size_between(std::size_t least, std::size_t most) {
@@ -142,9 +171,9 @@ class RandomBytes {
   }
 
  private:
-  const std::string common_ = " \t\r\n{}ltau";
+  std::string common_ = " \t\r\n{}";
   std::mt19937 random_;
-  std::uniform_int_distribution<std::size_t> pick_{0, 12};
+  std::bernoulli_distribution any_byte_{0.2};
   std::uniform_int_distribution<int> any_{-128, 127};
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string_view>
 
 #include "core/parse/byte_vectors.hpp"
@@ -117,17 +116,14 @@ BlockClassifier default_classifier() noexcept {
   return chosen;
 }
 
-BlockMasks classify_last(BlockClassifier classify, const char* at, std::size_t size) noexcept {
-  char padded[block_size + 1];
-  std::memset(padded, ' ', sizeof padded);
-  std::memcpy(padded, at, size);
-  BlockMasks masks = classify(padded);
+std::uint64_t kept_first_letters_in(const char* at, std::size_t size) noexcept {
+  std::uint64_t found = 0;
   for (std::size_t i = 0; i < size; ++i) {
     for (const std::string_view letter : stanza_first_letters) {
-      if (padded[i] == letter[0]) masks.stanza_letter |= std::uint64_t{1} << i;
+      if (at[i] == letter[0]) found |= std::uint64_t{1} << i;
     }
   }
-  return masks;
+  return found;
 }
 
 }  // namespace corvane::parse

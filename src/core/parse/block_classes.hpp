@@ -5,6 +5,7 @@
 // checked against the plain one wherever the tests run.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace corvane::parse {
@@ -34,10 +35,21 @@ BlockClassifier classifier_of(BlockKernel kernel) noexcept;
 // The classifier of the widest of runnable_kernels(), chosen on first use.
 BlockClassifier default_classifier() noexcept;
 
+// The bytes among the `size` at `at` that are the first byte of a kept keyword, as bits.
+std::uint64_t kept_first_letters_in(const char* at, std::size_t size) noexcept;
+
 // The masks of the last `size` bytes of a text (one to sixty-four) by `classify`, as if spaces
 // followed them: nothing after the text is read, and spaces begin no line. The first byte of every
 // kept keyword counts as a stanza letter whatever follows: near the end a beginning of a keyword
-// may be enough for a stanza to answer.
-BlockMasks classify_last(BlockClassifier classify, const char* at, std::size_t size) noexcept;
+// may be enough for a stanza to answer. Inline, as the skipper's block loop ran slower with a call
+// here.
+inline BlockMasks classify_last(BlockClassifier classify, const char* at, std::size_t size) noexcept {
+  char padded[block_size + 1];
+  std::memset(padded, ' ', sizeof padded);
+  std::memcpy(padded, at, size);
+  BlockMasks masks = classify(padded);
+  masks.stanza_letter |= kept_first_letters_in(padded, size);
+  return masks;
+}
 
 }  // namespace corvane::parse

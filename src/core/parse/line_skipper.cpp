@@ -84,6 +84,9 @@ const char* LineSkipper::word_block_end(std::string_view opening) noexcept {
 
 std::string_view LineSkipper::next_item(std::string_view input) noexcept {
   const char* const end = input.data() + input.size();
+  // Read once: as far as the compiler knows, the calls below may change the member, which it would
+  // then read again for every block.
+  const BlockClassifier classify = classify_;
   for (;;) {
     const char* stop = nullptr;    // the line start the item must read
     const char* resume = nullptr;  // or the rest after a word block skipped here
@@ -117,7 +120,7 @@ std::string_view LineSkipper::next_item(std::string_view input) noexcept {
     std::uint64_t carry = 1;
     for (const char* block = input.data(); block < end && stop == nullptr && resume == nullptr; block += block_size) {
       const auto left = static_cast<std::size_t>(end - block);
-      const BlockMasks masks = left > block_size ? classify_(block) : classify_last(classify_, block, left);
+      const BlockMasks masks = left > block_size ? classify(block) : classify_last(classify, block, left);
       const std::uint64_t blanks = masks.white & ~masks.line_end;
       const std::uint64_t after_line_end = (masks.line_end << 1) | carry;
       std::uint64_t carried = 0;

@@ -70,6 +70,13 @@ TEST(BlockClasses, PlainIsAlwaysRunnableAndTheDefaultIsTheWidest) {
   EXPECT_EQ(kernels.front(), BlockKernel::plain);
   for (const BlockKernel kernel : kernels) EXPECT_NE(classifier_of(kernel), nullptr) << name_of(kernel);
   EXPECT_EQ(default_classifier(), classifier_of(kernels.back()));
+#if defined(__x86_64__)
+  // So that no kernel is left out of the tests where all of them can run.
+  if (__builtin_cpu_supports("avx2")) {
+    EXPECT_EQ(std::vector<BlockKernel>(kernels.begin(), kernels.end()),
+              (std::vector<BlockKernel>{BlockKernel::plain, BlockKernel::sse2, BlockKernel::avx2}));
+  }
+#endif
 }
 
 struct HandCase {

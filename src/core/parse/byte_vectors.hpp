@@ -12,10 +12,8 @@
 // The AVX2 operations are compiled for AVX2 only (a function that uses them must be too, and only
 // runs where the processor has it); a template over these types has every operation inlined into
 // the function that instantiates it, which gives that function's instruction set to the whole.
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -25,40 +23,34 @@
 
 namespace corvane::parse {
 
-// Any processor: sixteen bytes, each operation a loop over them.
+// Any processor: eight bytes in a word, byte i of the text in bits 8i to 8i + 7, each operation a
+// few word operations on all of them at once.
 struct PlainBytes {
-  static constexpr std::size_t size = 16;
-  std::array<std::uint8_t, size> bytes;
+  static constexpr std::size_t size = 8;
+  static constexpr std::uint64_t ones = 0x0101010101010101;  // 1 in every byte
+  static constexpr std::uint64_t tops = ones * 0x80;          // the top bit of every byte
+  std::uint64_t bytes;
 
   static PlainBytes load(const char* at) noexcept {
-    PlainBytes v;
-    std::memcpy(v.bytes.data(), at, size);
-    return v;
+    std::uint64_t word = 0;  // compilers make this one load where the byte order allows it
+    for (std::size_t i = 0; i < size; ++i) word |= std::uint64_t{static_cast<std::uint8_t>(at[i])} << 8 * i;
+    return {word};
   }
-  static PlainBytes splat(char c) noexcept {
-    PlainBytes v;
-    v.bytes.fill(static_cast<std::uint8_t>(c));
-    return v;
+  static PlainBytes splat(char c) noexcept { return {ones * static_cast<std::uint8_t>(c)}; }
+  friend PlainBytes operator==(PlainBytes a, PlainBytes b) noexcept {
+    // The top bit of each byte of `low` is set where the byte of `differ` has a bit below it set;
+    // a byte is zero where neither that nor its own top bit is. No carry crosses a byte.
+    const std::uint64_t differ = a.bytes ^ b.bytes;
+    const std::uint64_t low = (differ & ~tops) + ~tops;
+    const std::uint64_t equal_tops = ~(low | differ) & tops;
+    return {(equal_tops >> 7) * 0xff};
   }
-  friend PlainBytes operator==(const PlainBytes& a, const PlainBytes& b) noexcept {
-    PlainBytes v;
-    for (std::size_t i = 0; i < size; ++i) v.bytes[i] = a.bytes[i] == b.bytes[i] ? 0xff : 0;
-    return v;
-  }
-  friend PlainBytes operator|(const PlainBytes& a, const PlainBytes& b) noexcept {
-    PlainBytes v;
-    for (std::size_t i = 0; i < size; ++i) v.bytes[i] = a.bytes[i] | b.bytes[i];
-    return v;
-  }
-  friend PlainBytes operator&(const PlainBytes& a, const PlainBytes& b) noexcept {
-    PlainBytes v;
-    for (std::size_t i = 0; i < size; ++i) v.bytes[i] = a.bytes[i] & b.bytes[i];
-    return v;
-  }
+  friend PlainBytes operator|(PlainBytes a, PlainBytes b) noexcept { return {a.bytes | b.bytes}; }
+  friend PlainBytes operator&(PlainBytes a, PlainBytes b) noexcept { return {a.bytes & b.bytes}; }
   std::uint64_t bits() const noexcept {
-    std::uint64_t found = 0;
-    for (std::size_t i = 0; i < size; ++i) found |= std::uint64_t{bytes[i]} >> 7 << i;
-    return found;
+    // The top bits, moved to the lowest bit of their bytes, gathered into the top byte by a product
+    // in which no two of them meet.
+    return ((bytes >> 7 & ones) * 0x0102040810204080) >> 56;
   }
 };
 

@@ -1,10 +1,12 @@
 #include "core/parse/config.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
 
 #include "core/parse/combinators.hpp"
+#include "core/parse/kept_keywords.hpp"
 #include "core/parse/line_skipper.hpp"
 #include "core/parse/parse_context.hpp"
 #include "core/parse/pieces.hpp"
@@ -71,26 +73,28 @@ inline bool opens_with(std::string_view at, std::string_view keyword, bool or_it
   return at.starts_with(keyword) || (or_its_beginning && at.size() < keyword.size() && keyword.starts_with(at));
 }
 
-// The stanza kinds a document keeps, in the order its items try them.
+// The stanza kinds a document keeps: the parser of each of kept_keywords, in its order.
 struct KeptKind {
-  std::string_view keyword;  // each stanza parser needs it after white space
-  // The SNAT pool parser also answers (Incomplete) on a proper beginning of its keyword.
-  bool answers_on_its_beginning;
+  KeptKeyword keyword;
   ParseResult<Unit> (*parse)(std::string_view input, ParseContext& context, StanzaSink& sink);
 
-  bool may_answer(std::string_view at) const noexcept { return opens_with(at, keyword, answers_on_its_beginning); }
+  bool may_answer(std::string_view at) const noexcept {
+    return opens_with(at, keyword.text, keyword.answers_on_its_beginning);
+  }
 };
 
-constexpr std::array<KeptKind, 4> kept_kinds{{
-    {"ltm virtual", false,
+constexpr std::array<KeptKind, kept_keywords.size()> kept_kinds{{
+    {kept_keywords[0],
      [](std::string_view in, ParseContext& c, StanzaSink& sink) { return kept(parse_virtual(in, c), sink, &StanzaSink::virtual_server); }},
-    {"ltm pool", false,
+    {kept_keywords[1],
      [](std::string_view in, ParseContext& c, StanzaSink& sink) { return kept(parse_pool(in, c), sink, &StanzaSink::pool); }},
-    {"ltm snatpool", true,
+    {kept_keywords[2],
      [](std::string_view in, ParseContext& c, StanzaSink& sink) { return kept(parse_snatpool(in, c), sink, &StanzaSink::snat_pool); }},
-    {"auth partition", false,
+    {kept_keywords[3],
      [](std::string_view in, ParseContext& c, StanzaSink& sink) { return kept(parse_partition(in, c), sink, &StanzaSink::partition); }},
 }};
+static_assert(std::ranges::none_of(kept_kinds, [](const KeptKind& kind) { return kind.parse == nullptr; }),
+              "a parser for each kept keyword");
 
 // An item read literally: every alternative in its order, as first_of tries them.
 ParseResult<Unit> literal_item(std::string_view input, ParseContext& context, StanzaSink& sink) {
@@ -136,10 +140,10 @@ bool opens_kept_stanza(std::string_view at) noexcept {
   return false;
 }
 
-ParseResult<Unit> parse_document(std::string_view text, StanzaSink& sink, Reading reading) {
+ParseResult<Unit> parse_document(std::string_view text, StanzaSink& sink, Reading reading, BlockClassifier classify) {
   ParseContext context(text, reading);
   PartitionWatch watch(sink);
-  LineSkipper skipper(opens_kept_stanza);
+  LineSkipper skipper(opens_kept_stanza, classify);
   std::string_view rest = space_any(text).rest();
   // The document's repetition: like repeat0, but Incomplete (the end of the text, as the SNAT pool
   // keyword reports it) ends it too.
@@ -158,10 +162,10 @@ ParseResult<Unit> parse_document(std::string_view text, StanzaSink& sink, Readin
   return {rest, Unit{}};
 }
 
-ParseResult<ParsedConfig> collect(std::string_view text, Reading reading) {
+ParseResult<ParsedConfig> collect(std::string_view text, Reading reading, BlockClassifier classify) {
   ParsedConfig config;
   CollectingSink sink(config);
-  auto outcome = parse_document(text, sink, reading);
+  auto outcome = parse_document(text, sink, reading, classify);
   if (!outcome.ok()) return outcome.failure();
   return {outcome.rest(), std::move(config)};
 }
@@ -169,11 +173,19 @@ ParseResult<ParsedConfig> collect(std::string_view text, Reading reading) {
 }  // namespace
 
 ParseResult<Unit> parse_config(std::string_view text, StanzaSink& sink) {
-  return parse_document(text, sink, Reading::optimised);
+  return parse_document(text, sink, Reading::optimised, default_classifier());
 }
 
-ParseResult<ParsedConfig> parse_config(std::string_view text) { return collect(text, Reading::optimised); }
+ParseResult<ParsedConfig> parse_config(std::string_view text) {
+  return collect(text, Reading::optimised, default_classifier());
+}
 
-ParseResult<ParsedConfig> parse_config_literally(std::string_view text) { return collect(text, Reading::literal); }
+ParseResult<ParsedConfig> parse_config(std::string_view text, BlockKernel kernel) {
+  return collect(text, Reading::optimised, classifier_of(kernel));
+}
+
+ParseResult<ParsedConfig> parse_config_literally(std::string_view text) {
+  return collect(text, Reading::literal, default_classifier());
+}
 
 }  // namespace corvane::parse

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/parse/block_classes.hpp"
 #include "core/parse/outcome.hpp"
 #include "core/parse/partition.hpp"
 #include "core/parse/pool.hpp"
@@ -35,6 +36,10 @@ class StanzaSink {
 // Never fails for any text. The rest is what the item repetition left: empty, or a SNAT pool
 // stanza cut off at the end, or a trailing beginning of its keyword.
 ParseResult<ParsedConfig> parse_config(std::string_view text);
+
+// The same parse with the skipped text's blocks classified by `kernel`, one of runnable_kernels():
+// the outcome is the same whichever it is.
+ParseResult<ParsedConfig> parse_config(std::string_view text, BlockKernel kernel);
 
 // The same parse, handing each kept stanza to `sink`; the default "Common" partition comes last
 // when no partition has that name. Should the parse fail, the stanzas already handed on stay.

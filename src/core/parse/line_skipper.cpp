@@ -7,119 +7,13 @@
 #include <cstring>
 #include <optional>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "core/parse/block_classes.hpp"
 #include "core/parse/pieces.hpp"
 #include "core/parse/primitives.hpp"
 
 namespace corvane::parse {
 
 namespace {
-
-constexpr std::size_t block_size = 64;
-
-// Bit i describes byte i of a block of sixty-four.
-struct BlockMasks {
-  std::uint64_t white;          // space, tab, line feed, carriage return
-  std::uint64_t line_end;       // line feed, carriage return
-  std::uint64_t opening_brace;  // "{"
-  std::uint64_t stanza_letter;  // "l" before "t", "a" before "u": where "ltm" and "auth" may begin
-};
-
-#if defined(__SSE2__)
-std::uint64_t bits_of(__m128i found, int chunk) noexcept {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(found))) << (16 * chunk);
-}
-
-// Reads the sixty-four bytes at `at` and the one after them.
-BlockMasks classify(const char* at) noexcept {
-  BlockMasks masks{};
-  for (int chunk = 0; chunk < 4; ++chunk) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * chunk));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * chunk + 1));
-    const auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
-    const __m128i line_end = _mm_or_si128(is('\n'), is('\r'));
-    masks.line_end |= bits_of(line_end, chunk);
-    masks.white |= bits_of(_mm_or_si128(line_end, _mm_or_si128(is(' '), is('\t'))), chunk);
-    masks.opening_brace |= bits_of(is('{'), chunk);
-    const __m128i letter = _mm_or_si128(_mm_and_si128(is('l'), _mm_cmpeq_epi8(next, _mm_set1_epi8('t'))),
-                                        _mm_and_si128(is('a'), _mm_cmpeq_epi8(next, _mm_set1_epi8('u'))));
-    masks.stanza_letter |= bits_of(letter, chunk);
-  }
-  return masks;
-}
-
-#if defined(__x86_64__)
-[[gnu::target("avx2")]] std::uint64_t bits_of(__m256i found, int half) noexcept {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(found))) << (32 * half);
-}
-
-// classify, thirty-two bytes at a time, for processors with AVX2 (written out: a lambda would not
-// be compiled for them).
-[[gnu::target("avx2")]] BlockMasks classify_avx2(const char* at) noexcept {
-  BlockMasks masks{};
-  for (int half = 0; half < 2; ++half) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * half));
-    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * half + 1));
-    const __m256i line_end = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')),
-                                             _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')));
-    const __m256i blank = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')),
-                                          _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\t')));
-    masks.line_end |= bits_of(line_end, half);
-    masks.white |= bits_of(_mm256_or_si256(line_end, blank), half);
-    masks.opening_brace |= bits_of(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('{')), half);
-    const __m256i l_t = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('l')),
-                                         _mm256_cmpeq_epi8(next, _mm256_set1_epi8('t')));
-    const __m256i a_u = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('a')),
-                                         _mm256_cmpeq_epi8(next, _mm256_set1_epi8('u')));
-    masks.stanza_letter |= bits_of(_mm256_or_si256(l_t, a_u), half);
-  }
-  return masks;
-}
-#endif
-#else
-BlockMasks classify(const char* at) noexcept {
-  BlockMasks masks{};
-  for (std::size_t i = 0; i < block_size; ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    const char c = at[i];
-    if (c == '\n' || c == '\r') masks.line_end |= bit;
-    if (c == '\n' || c == '\r' || c == ' ' || c == '\t') masks.white |= bit;
-    if (c == '{') masks.opening_brace |= bit;
-    if ((c == 'l' && at[i + 1] == 't') || (c == 'a' && at[i + 1] == 'u')) masks.stanza_letter |= bit;
-  }
-  return masks;
-}
-#endif
-
-using Classifier = BlockMasks (*)(const char* at) noexcept;
-
-// The widest classify the processor runs, chosen on first use.
-Classifier block_classifier() noexcept {
-#if defined(__x86_64__)
-  static const Classifier chosen = __builtin_cpu_supports("avx2") ? classify_avx2 : classify;
-  return chosen;
-#else
-  return classify;
-#endif
-}
-
-// The last block, fewer than sixty-five bytes, padded with spaces (which begin no line). Every
-// "l" and "a" counts: near the end a beginning of a keyword may be enough for a stanza to answer.
-BlockMasks classify_last(const char* at, std::size_t size) noexcept {
-  char padded[block_size + 16];
-  std::memset(padded, ' ', sizeof padded);
-  std::memcpy(padded, at, size);
-  BlockMasks masks = block_classifier()(padded);
-  for (std::size_t i = 0; i < size; ++i) {
-    if (padded[i] == 'l' || padded[i] == 'a') masks.stanza_letter |= std::uint64_t{1} << i;
-  }
-  return masks;
-}
 
 std::uint64_t bits_up_to(int bit) noexcept { return bit == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << bit) - 1; }
 
@@ -190,7 +84,9 @@ const char* LineSkipper::word_block_end(std::string_view opening) noexcept {
 
 std::string_view LineSkipper::next_item(std::string_view input) noexcept {
   const char* const end = input.data() + input.size();
-  const Classifier classify_block = block_classifier();
+  // Read once: as far as the compiler knows, the calls below may change the member, which it would
+  // then read again for every block.
+  const BlockClassifier classify = classify_;
   for (;;) {
     const char* stop = nullptr;    // the line start the item must read
     const char* resume = nullptr;  // or the rest after a word block skipped here
@@ -224,7 +120,7 @@ std::string_view LineSkipper::next_item(std::string_view input) noexcept {
     std::uint64_t carry = 1;
     for (const char* block = input.data(); block < end && stop == nullptr && resume == nullptr; block += block_size) {
       const auto left = static_cast<std::size_t>(end - block);
-      const BlockMasks masks = left > block_size ? classify_block(block) : classify_last(block, left);
+      const BlockMasks masks = left > block_size ? classify(block) : classify_last(classify, block, left);
       const std::uint64_t blanks = masks.white & ~masks.line_end;
       const std::uint64_t after_line_end = (masks.line_end << 1) | carry;
       std::uint64_t carried = 0;

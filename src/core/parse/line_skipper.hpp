@@ -10,14 +10,18 @@
 // one by one; a word block that simply closes is skipped on the spot.
 #include <string_view>
 
+#include "core/parse/block_classes.hpp"
+
 namespace corvane::parse {
 
 class LineSkipper {
  public:
   // `opens_kept_stanza(at)` tells whether a kept stanza's parser may answer at `at` (a line after
-  // its white space): the document then tries it, so the skipping stops there.
+  // its white space): the document then tries it, so the skipping stops there. Lines where no
+  // kept keyword may begin are skipped without asking it. `classify` reads the text's blocks.
   using StanzaTest = bool (*)(std::string_view at) noexcept;
-  explicit LineSkipper(StanzaTest opens_kept_stanza) noexcept : opens_kept_stanza_(opens_kept_stanza) {}
+  LineSkipper(StanzaTest opens_kept_stanza, BlockClassifier classify) noexcept
+      : opens_kept_stanza_(opens_kept_stanza), classify_(classify) {}
 
   // The rest at which the document's next item must be read in full, from `input` (a rest of the
   // text, where the document expects an item): what comes before it is lines the item would skip
@@ -31,6 +35,7 @@ class LineSkipper {
   bool close_follows_separator(const char* body, const char* brace) noexcept;
 
   StanzaTest opens_kept_stanza_;
+  BlockClassifier classify_;
   // Answers remembered for the document's next calls, which only move forward: without them a
   // run of blocks that fail to close would each search the same text again.
   const char* searched_from_ = nullptr;  // the first "}" at or after searched_from_ is found_brace_

@@ -18,13 +18,14 @@
 namespace corvane::parse {
 namespace {
 
+using testing::name_of;
 using testing::outcome_of;
 
 // Every field of every kept stanza, through the owned records and their JSON.
 std::string records_of(const ParsedConfig& parsed) { return serial::to_json(model::from_parsed(parsed)); }
 
-void expect_same_as_literal_reading(std::string_view text) {
-  const auto fast = parse_config(text);
+// `fast`: what a parse_config of `text` gave.
+void expect_same_as_literal_reading(std::string_view text, const ParseResult<ParsedConfig>& fast) {
   const auto literal = parse_config_literally(text);
   ASSERT_EQ(outcome_of(fast), outcome_of(literal)) << text;
   if (fast.ok()) {
@@ -32,6 +33,8 @@ void expect_same_as_literal_reading(std::string_view text) {
     EXPECT_EQ(records_of(fast.value()), records_of(literal.value())) << text;
   }
 }
+
+void expect_same_as_literal_reading(std::string_view text) { expect_same_as_literal_reading(text, parse_config(text)); }
 
 TEST(ConfigShortcuts, HandWrittenTextsReadAsTheGrammarSays) {
   const std::string_view texts[] = {
@@ -65,34 +68,41 @@ TEST(ConfigShortcuts, HandWrittenTextsReadAsTheGrammarSays) {
   for (std::string_view text : texts) expect_same_as_literal_reading(text);
 }
 
+// Plain lines are skipped sixty-four bytes at a time; each shape is met at every offset of such
+// a block, after lines of every length.
+constexpr std::string_view shapes_after_plain_lines[] = {
+    "word\n{\n a\n}\nltm pool p { }\n",
+    "word\n\n  \t {\n a\n}\n",
+    "word  {\n a\n b c\t}\nltm pool p { }\n",
+    "word {\n a\n b}\nltm pool p { }\n",
+    "word {\n a\n b }\n}\n",
+    "word {}\n{ x }\n",
+    "two words {\n a\n}\nltm pool p { }\n",
+    "  ltm pool p {\n members {\n m:80 { }\n }\n}\n",
+    "\tauth partition P { }\n",
+    "ltm profile x /Common/y {\n    limits {\n        a 1\n    }\n}\nltm pool p { }\n",
+    "x{ {\n}\n",
+    "ltm snat",
+    "l",
+    "word",
+    "word {\n never closed\n",
+};
+
+// `shape` after two plain lines, the second indented by `pad` blanks: over `pads` of them, the shape
+// begins at every offset of a block.
+std::string after_plain_lines(std::string_view shape, int pad) {
+  std::string text = "a b\r\n";
+  text.append(static_cast<std::size_t>(pad), pad % 3 == 0 ? '\t' : ' ');
+  text += "line\n";
+  text += shape;
+  return text;
+}
+
+constexpr int pads = 80;
+
 TEST(ConfigShortcuts, ShapesAfterPlainLinesReadAsTheGrammarSaysAtEveryOffset) {
-  // Plain lines are skipped sixty-four bytes at a time; each shape is met at every offset of such
-  // a block, after lines of every length.
-  const std::string_view shapes[] = {
-      "word\n{\n a\n}\nltm pool p { }\n",
-      "word\n\n  \t {\n a\n}\n",
-      "word  {\n a\n b c\t}\nltm pool p { }\n",
-      "word {\n a\n b}\nltm pool p { }\n",
-      "word {\n a\n b }\n}\n",
-      "word {}\n{ x }\n",
-      "two words {\n a\n}\nltm pool p { }\n",
-      "  ltm pool p {\n members {\n m:80 { }\n }\n}\n",
-      "\tauth partition P { }\n",
-      "ltm profile x /Common/y {\n    limits {\n        a 1\n    }\n}\nltm pool p { }\n",
-      "x{ {\n}\n",
-      "ltm snat",
-      "l",
-      "word",
-      "word {\n never closed\n",
-  };
-  for (std::string_view shape : shapes) {
-    for (int pad = 0; pad < 80; ++pad) {
-      std::string text = "a b\r\n";
-      text.append(static_cast<std::size_t>(pad), pad % 3 == 0 ? '\t' : ' ');
-      text += "line\n";
-      text += shape;
-      expect_same_as_literal_reading(text);
-    }
+  for (std::string_view shape : shapes_after_plain_lines) {
+    for (int pad = 0; pad < pads; ++pad) expect_same_as_literal_reading(after_plain_lines(shape, pad));
     if (::testing::Test::HasFailure()) break;
   }
 }
@@ -185,28 +195,34 @@ TEST(ConfigShortcuts, RandomVirtualServerPropertiesReadAsTheGrammarSays) {
   }
 }
 
-// Random texts of up to `max_pieces` pieces that open, close and interrupt stanzas, blocks and
-// lines in every order.
+// Pieces of random texts that open, close and interrupt stanzas, blocks and lines in every order.
+constexpr std::string_view random_text_pieces[] = {
+    "ltm virtual ", "ltm pool ", "ltm snatpool ", "auth partition ", "ltm", "ltm snat", "auth p",
+    "v", "/Common/x", "members", "metadata", "destination /Common/1.1.1.1:80", "pool p",
+    "description \"d e\"", "address 1.1.1.1", "profiles", "context clientside", "\"q\"", "{", "}",
+    "{ }", " ", "  ", "\t", "\n", "\n", "\r\n", "\n    ", "x y", "# c", "metadata {\n",
+    "ltm pool p { }\n", "ltm virtual v {\n pool p\n}\n", "ltm snatpool s { members { a } }\n",
+    "persist {\n", "a { b { } }", "{ {", "} }", "fqdn {", "x{y{", "rules",
+    // Runs that cross the sixty-four-byte blocks plain lines are skipped by, and the first
+    // letters of the stanza keywords.
+    "                                        ", "\n\n\n\n\n\n\n\n", "l", "a", "lt", "au", "w {\n",
+    "ltm profile http /Common/h {\n    defaults-from /Common/http\n    limits {\n        count 64\n    }\n}\n",
+};
+
+// A random text of up to `max_pieces` pieces.
+std::string random_text(std::mt19937& random, int max_pieces) {
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(random_text_pieces) - 1);
+  std::string text;
+  for (int i = std::uniform_int_distribution<int>(0, max_pieces)(random); i > 0; --i) {
+    text += random_text_pieces[piece(random)];
+  }
+  return text;
+}
+
 void expect_random_texts_read_as_literally(int rounds, int max_pieces, unsigned seed) {
-  const std::string_view pieces[] = {
-      "ltm virtual ", "ltm pool ", "ltm snatpool ", "auth partition ", "ltm", "ltm snat", "auth p",
-      "v", "/Common/x", "members", "metadata", "destination /Common/1.1.1.1:80", "pool p",
-      "description \"d e\"", "address 1.1.1.1", "profiles", "context clientside", "\"q\"", "{", "}",
-      "{ }", " ", "  ", "\t", "\n", "\n", "\r\n", "\n    ", "x y", "# c", "metadata {\n",
-      "ltm pool p { }\n", "ltm virtual v {\n pool p\n}\n", "ltm snatpool s { members { a } }\n",
-      "persist {\n", "a { b { } }", "{ {", "} }", "fqdn {", "x{y{", "rules",
-      // Runs that cross the sixty-four-byte blocks plain lines are skipped by, and the first
-      // letters of the stanza keywords.
-      "                                        ", "\n\n\n\n\n\n\n\n", "l", "a", "lt", "au", "w {\n",
-      "ltm profile http /Common/h {\n    defaults-from /Common/http\n    limits {\n        count 64\n    }\n}\n",
-  };
   std::mt19937 random(seed);
-  std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
-  std::uniform_int_distribution<int> length(0, max_pieces);
   for (int round = 0; round < rounds; ++round) {
-    std::string text;
-    for (int i = length(random); i > 0; --i) text += pieces[piece(random)];
-    expect_same_as_literal_reading(text);
+    expect_same_as_literal_reading(random_text(random, max_pieces));
     if (::testing::Test::HasFailure()) break;
   }
 }
@@ -214,6 +230,25 @@ void expect_random_texts_read_as_literally(int rounds, int max_pieces, unsigned 
 TEST(ConfigShortcuts, RandomTextsReadAsTheGrammarSays) { expect_random_texts_read_as_literally(20000, 40, 20261213); }
 
 TEST(ConfigShortcuts, LongRandomTextsReadAsTheGrammarSays) { expect_random_texts_read_as_literally(3000, 300, 1213); }
+
+// The skipped text is read by the widest kernel the processor runs; the others must read it alike.
+TEST(ConfigShortcuts, EveryBlockKernelReadsAsTheGrammarSays) {
+  for (const BlockKernel kernel : runnable_kernels()) {
+    SCOPED_TRACE(name_of(kernel));
+    for (std::string_view shape : shapes_after_plain_lines) {
+      for (int pad = 0; pad < pads; ++pad) {
+        const std::string text = after_plain_lines(shape, pad);
+        expect_same_as_literal_reading(text, parse_config(text, kernel));
+      }
+    }
+    std::mt19937 random(64);
+    for (int round = 0; round < 1000; ++round) {
+      const std::string text = random_text(random, round % 2 == 0 ? 40 : 300);
+      expect_same_as_literal_reading(text, parse_config(text, kernel));
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+}
 
 }  // namespace
 }  // namespace corvane::parse

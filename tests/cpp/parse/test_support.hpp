@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/parse/block_classes.hpp"
 #include "core/parse/error_text.hpp"
 #include "core/parse/outcome.hpp"
 
@@ -18,6 +19,15 @@ std::string outcome_of(const ParseResult<T>& result) {
 // The debug text of a ParseError of `kind` whose input is `input`.
 inline std::string error_text(std::string_view input, ParseErrorKind kind) {
   return debug_text(ParseError{input, kind});
+}
+
+inline std::string name_of(BlockKernel kernel) {
+  switch (kernel) {
+    case BlockKernel::plain: return "plain";
+    case BlockKernel::sse2: return "sse2";
+    case BlockKernel::avx2: return "avx2";
+  }
+  return "kernel " + std::to_string(static_cast<int>(kernel));
 }
 
 }  // namespace corvane::parse::testing

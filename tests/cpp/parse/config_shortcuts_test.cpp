@@ -10,6 +10,7 @@
 #include "core/model/from_parsed.hpp"
 #include "core/model/records.hpp"
 #include "core/parse/config.hpp"
+#include "core/parse/kept_keywords.hpp"
 #include "core/parse/pool_properties.hpp"
 #include "core/parse/virtual_properties.hpp"
 #include "core/serial/json_writer.hpp"
@@ -195,23 +196,37 @@ TEST(ConfigShortcuts, RandomVirtualServerPropertiesReadAsTheGrammarSays) {
   }
 }
 
-// Pieces of random texts that open, close and interrupt stanzas, blocks and lines in every order.
-constexpr std::string_view random_text_pieces[] = {
-    "ltm virtual ", "ltm pool ", "ltm snatpool ", "auth partition ", "ltm", "ltm snat", "auth p",
-    "v", "/Common/x", "members", "metadata", "destination /Common/1.1.1.1:80", "pool p",
-    "description \"d e\"", "address 1.1.1.1", "profiles", "context clientside", "\"q\"", "{", "}",
-    "{ }", " ", "  ", "\t", "\n", "\n", "\r\n", "\n    ", "x y", "# c", "metadata {\n",
-    "ltm pool p { }\n", "ltm virtual v {\n pool p\n}\n", "ltm snatpool s { members { a } }\n",
-    "persist {\n", "a { b { } }", "{ {", "} }", "fqdn {", "x{y{", "rules",
-    // Runs that cross the sixty-four-byte blocks plain lines are skipped by, and the first
-    // letters of the stanza keywords.
-    "                                        ", "\n\n\n\n\n\n\n\n", "l", "a", "lt", "au", "w {\n",
-    "ltm profile http /Common/h {\n    defaults-from /Common/http\n    limits {\n        count 64\n    }\n}\n",
-};
+// Pieces of random texts that open, close and interrupt stanzas, blocks and lines in every order:
+// the kept stanzas' keywords (from their table) whole and cut short, and pieces no table gives.
+std::vector<std::string> make_random_text_pieces() {
+  std::vector<std::string> pieces;
+  for (const KeptKeyword& keyword : kept_keywords) {
+    const std::string text(keyword.text);
+    for (std::size_t cut : {std::size_t{1}, std::size_t{2}, text.find(' '), text.find(' ') + 2, text.size() - 1}) {
+      pieces.push_back(text.substr(0, cut));
+    }
+    pieces.push_back(text + " ");
+  }
+  for (std::string_view piece : {
+           "v", "/Common/x", "members", "metadata", "destination /Common/1.1.1.1:80", "pool p",
+           "description \"d e\"", "address 1.1.1.1", "profiles", "context clientside", "\"q\"", "{", "}",
+           "{ }", " ", "  ", "\t", "\n", "\n", "\r\n", "\n    ", "x y", "# c", "metadata {\n",
+           "ltm pool p { }\n", "ltm virtual v {\n pool p\n}\n", "ltm snatpool s { members { a } }\n",
+           "persist {\n", "a { b { } }", "{ {", "} }", "fqdn {", "x{y{", "rules",
+           // Runs that cross the sixty-four-byte blocks plain lines are skipped by.
+           "                                        ", "\n\n\n\n\n\n\n\n", "w {\n",
+           "ltm profile http /Common/h {\n    defaults-from /Common/http\n    limits {\n        count 64\n    }\n}\n",
+       }) {
+    pieces.emplace_back(piece);
+  }
+  return pieces;
+}
+
+const std::vector<std::string> random_text_pieces = make_random_text_pieces();
 
 // A random text of up to `max_pieces` pieces.
 std::string random_text(std::mt19937& random, int max_pieces) {
-  std::uniform_int_distribution<std::size_t> piece(0, std::size(random_text_pieces) - 1);
+  std::uniform_int_distribution<std::size_t> piece(0, random_text_pieces.size() - 1);
   std::string text;
   for (int i = std::uniform_int_distribution<int>(0, max_pieces)(random); i > 0; --i) {
     text += random_text_pieces[piece(random)];

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -218,25 +219,19 @@ ParseResult<Unit> member_property(std::string_view input, MemberDraft& draft, Pa
 }
 
 ParsedPoolMember::Identity ParsedPoolMember::identity() const {
-  // One pass back over the last component: where its last ":" and "." are, and how many ":".
-  std::size_t start = name.size();
-  std::size_t last_colon = std::string_view::npos;
-  std::size_t last_dot = std::string_view::npos;
-  int colons = 0;
-  for (; start > 0 && name[start - 1] != '/'; --start) {
-    const char c = name[start - 1];
-    if (c == ':') {
-      if (colons++ == 0) last_colon = start - 1;
-    } else if (c == '.' && last_dot == std::string_view::npos) {
-      last_dot = start - 1;
-    }
-  }
-  if (colons >= 2) {
-    const std::string_view address = last_dot == std::string_view::npos ? name.substr(start) : name.substr(start, last_dot - start);
-    const std::string_view port = last_dot == std::string_view::npos ? std::string_view() : name.substr(last_dot + 1);
-    return {text::trim(address.substr(0, address.find('%'))), port};
-  }
-  return {name_of_path(name), colons == 0 ? std::string_view() : name.substr(last_colon + 1)};
+  // The library's searches: every member of a configuration passes here.
+  const void* slash = name.empty() ? nullptr : memrchr(name.data(), '/', name.size());
+  const std::size_t start = slash == nullptr ? 0 : static_cast<const char*>(slash) - name.data() + 1;
+  const std::string_view last = name.substr(start);
+  const std::size_t colon = last.find(':');
+  if (colon == std::string_view::npos) return {name_of_path(name), {}};
+  if (last.find(':', colon + 1) == std::string_view::npos) return {name_of_path(name), last.substr(colon + 1)};
+  // An IPv6 address: its port follows the last ".".
+  const void* dot = memrchr(last.data(), '.', last.size());
+  const std::size_t address_size = dot == nullptr ? last.size() : static_cast<const char*>(dot) - last.data();
+  const std::string_view address = last.substr(0, address_size);
+  const std::string_view port = dot == nullptr ? std::string_view() : last.substr(address_size + 1);
+  return {text::trim(address.substr(0, address.find('%'))), port};
 }
 
 std::string_view ParsedPool::name_component() const {

@@ -58,10 +58,19 @@ class Writer {
   std::mt19937 random_;
 };
 
-Stanza virtual_server(Writer& w) {
+// A stanza under `header` of one to `most` items, each on a line of its own, from `item`, which
+// also says in the stanza what reading it must give.
+template <class Item>
+Stanza stanza(Writer& w, const std::string& header, int most, Item item) {
   Stanza s;
-  s.text = "ltm virtual /Tenant" + std::to_string(w.below(3)) + "/vs {" + w.end();
-  for (int items = 1 + w.below(8); items > 0; --items) {
+  s.text = header + " {" + w.end();
+  for (int items = 1 + w.below(most); items > 0; --items) s.text += w.indent(1) + item(s) + w.end();
+  s.text += "}" + w.end();
+  return s;
+}
+
+Stanza virtual_server(Writer& w) {
+  return stanza(w, "ltm virtual /Tenant" + std::to_string(w.below(3)) + "/vs", 8, [&w](Stanza& s) {
     std::string item;
     switch (w.below(6)) {
       case 0:
@@ -92,16 +101,12 @@ Stanza virtual_server(Writer& w) {
         item = w.unknown_item(2);
         break;
     }
-    s.text += w.indent(1) + item + w.end();
-  }
-  s.text += "}" + w.end();
-  return s;
+    return item;
+  });
 }
 
 Stanza pool(Writer& w) {
-  Stanza s;
-  s.text = "ltm pool /Tenant" + std::to_string(w.below(3)) + "/web_pool {" + w.end();
-  for (int items = 1 + w.below(6); items > 0; --items) {
+  return stanza(w, "ltm pool /Tenant" + std::to_string(w.below(3)) + "/web_pool", 6, [&w](Stanza& s) {
     std::string item;
     switch (w.below(4)) {
       case 0:
@@ -134,10 +139,8 @@ Stanza pool(Writer& w) {
         item = w.unknown_item(2);
         break;
     }
-    s.text += w.indent(1) + item + w.end();
-  }
-  s.text += "}" + w.end();
-  return s;
+    return item;
+  });
 }
 
 template <class Parse, class Check>

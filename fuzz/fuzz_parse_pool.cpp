@@ -11,6 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& pool = result.value();
   fuzz::require(fuzz::inside(pool.name_component(), text));
   (void)pool.partition_or("Common");
-  for (const auto& member : pool.members) fuzz::require(fuzz::inside(member.name_component(), text));
+  for (const auto& member : pool.members) {
+    const auto identity = member.identity();
+    fuzz::require(fuzz::inside(identity.name, text) && fuzz::inside(identity.port, text));
+  }
   return 0;
 }

@@ -19,6 +19,13 @@ if [ "${#targets[@]}" -eq 0 ]; then
   exit 2
 fi
 
+# The program that prints the dictionary words drawn from the tables, built beside the targets.
+table_words=$(find "$build" -maxdepth 2 -type f -perm -u+x -name table_words | head -n 1)
+if [ -z "$table_words" ]; then
+  echo "no table_words in $build" >&2
+  exit 2
+fi
+
 failed=()
 summary=()
 for binary in "${targets[@]}"; do
@@ -42,7 +49,7 @@ for binary in "${targets[@]}"; do
     *) words=stanza ;;
   esac
   dict="$work/$name.dict"
-  { if [ -n "$words" ]; then "$build/table_words" "$words"; fi; cat "$hand"; } >"$dict"
+  { if [ -n "$words" ]; then "$table_words" "$words"; fi; cat "$hand"; } >"$dict"
   echo "== $target: ${seconds}s"
   status=0
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

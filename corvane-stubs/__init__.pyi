@@ -1,7 +1,7 @@
 """Load-balancer configuration text as Python objects, with JSON, YAML, TOML, CSV and dict forms."""
 
 from collections.abc import Sequence
-from typing import Any, SupportsIndex, final
+from typing import Any, SupportsIndex, final, type_check_only
 
 __all__ = ["LTM", "partition", "PoolMember", "MemberFqdn", "Pool", "Virtual", "Snat", "SnatPool", "LtmPath"]
 

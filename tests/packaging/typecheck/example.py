@@ -142,12 +142,15 @@ def check_virtual(ltm: corvane.LTM) -> corvane.Virtual:
 
 def check_pool(ltm: corvane.LTM) -> corvane.Pool:
     pool = ltm.pools[0]
-    assert str(pool.name) == "web_pool" and pool.get_partition() == "Common"
-    assert pool.get_full_path("Tenant") == "/Tenant/web_pool"
+    assert str(pool.name) == "web_pool" and pool.get_partition() == pool.partition == "Tenant"
+    assert pool.get_full_path() == pool.get_full_path("Other") == "/Tenant/web_pool"
     assert (pool.monitor, pool.lb_mode, pool.min_active_members) == ("/Common/http", "round-robin", 0)
     members = pool.members
     by_address, by_name = members
     assert by_address.get_dest_ip() == "10.0.0.1" and str(by_address.name) == "10.0.0.1"
+    port: str = by_address.port
+    assert port == "80"
+    by_address.port = "8080"
     fqdn = by_name.fqdn
     assert (fqdn.autopopulate, fqdn.name, str(fqdn)) == ("enabled", "app.example", "app.example")
     fqdn.autopopulate = "disabled"

@@ -24,10 +24,11 @@ vs.pool.upper()  # E: attr-defined
 path.partition.upper()  # E: attr-defined
 port: int = path.port()  # E: assignment
 rd_plus_one = path.rd() + 1  # E: operator
-pool_partition: str = pool.partition  # E: assignment
+pool_partition: int = pool.partition  # E: assignment
 
 # Writes are checked.
 member.ratio = "5"  # E: assignment
+member.port = 80  # E: assignment
 vs.vlans_enabled = 1  # E: assignment
 vs.policies = [["/Common/asm", ["enabled"]]]  # E: list-item
 vs.snat = "automap"  # E: assignment

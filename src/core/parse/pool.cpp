@@ -60,15 +60,15 @@ ParseResult<std::string_view> kv(std::string_view input, std::string_view key) {
 using MemberRow = PropertyRow<MemberDraft>;
 
 constexpr PropertyRows<MemberDraft, 7> member_rows{std::array<MemberRow, 7>{{
-    {1, "fqdn", RowShape::block, [](std::string_view in, MemberDraft& d, ParseContext& c) {
+    {1, "fqdn", RowShape::block, [](std::string_view in, std::string_view, MemberDraft& d, ParseContext& c) {
        return list_row(in, c.literal(), [&c](std::string_view at) { return skip_fqdn(at, c); }, fqdn_block, d.fqdn_row, d.record.fqdn);
      }},
-    {2, "address", RowShape::line, [](std::string_view in, MemberDraft& d, ParseContext&) { return store(kv(in, "address"), d.record.address); }},
-    {3, "priority-group", RowShape::line, [](std::string_view in, MemberDraft& d, ParseContext&) { return store_number(kv(in, "priority-group"), d.record.priority_group); }},
-    {4, "session", RowShape::line, [](std::string_view in, MemberDraft& d, ParseContext&) { return store(kv(in, "session"), d.record.session); }},
-    {5, "state", RowShape::line, [](std::string_view in, MemberDraft& d, ParseContext&) { return store(kv(in, "state"), d.record.state); }},
-    {6, "monitor", RowShape::line, [](std::string_view in, MemberDraft& d, ParseContext&) { return store(kv(in, "monitor"), d.record.monitor); }},
-    {7, "ratio", RowShape::line, [](std::string_view in, MemberDraft& d, ParseContext&) { return store_number(kv(in, "ratio"), d.record.ratio); }},
+    {2, "address", RowShape::line, [](std::string_view in, std::string_view key, MemberDraft& d, ParseContext&) { return store(kv(in, key), d.record.address); }},
+    {3, "priority-group", RowShape::line, [](std::string_view in, std::string_view key, MemberDraft& d, ParseContext&) { return store_number(kv(in, key), d.record.priority_group); }},
+    {4, "session", RowShape::line, [](std::string_view in, std::string_view key, MemberDraft& d, ParseContext&) { return store(kv(in, key), d.record.session); }},
+    {5, "state", RowShape::line, [](std::string_view in, std::string_view key, MemberDraft& d, ParseContext&) { return store(kv(in, key), d.record.state); }},
+    {6, "monitor", RowShape::line, [](std::string_view in, std::string_view key, MemberDraft& d, ParseContext&) { return store(kv(in, key), d.record.monitor); }},
+    {7, "ratio", RowShape::line, [](std::string_view in, std::string_view key, MemberDraft& d, ParseContext&) { return store_number(kv(in, key), d.record.ratio); }},
 }}};
 
 [[gnu::always_inline]] inline ParseResult<Unit> read_member_property(std::string_view input, MemberDraft& draft,
@@ -173,7 +173,7 @@ ParseResult<Members> members_block(std::string_view input, ParseContext& context
 using PoolRow = PropertyRow<PoolDraft>;
 
 constexpr PropertyRows<PoolDraft, 6> pool_rows{std::array<PoolRow, 6>{{
-    {1, "members", RowShape::block, [](std::string_view in, PoolDraft& d, ParseContext& c) {
+    {1, "members", RowShape::block, [](std::string_view in, std::string_view, PoolDraft& d, ParseContext& c) {
        auto members = members_block(in, c);
        if (!members.ok()) return ParseResult<Unit>(members.failure());
        // A later block replaces the earlier list.
@@ -181,11 +181,11 @@ constexpr PropertyRows<PoolDraft, 6> pool_rows{std::array<PoolRow, 6>{{
        d.fqdn_rows = std::move(members.value().fqdn_rows);
        return ParseResult<Unit>(members.rest(), Unit{});
      }},
-    {2, "load-balancing-mode", RowShape::line, [](std::string_view in, PoolDraft& d, ParseContext&) { return store(kv(in, "load-balancing-mode"), d.record.lb_mode); }},
-    {3, "description", RowShape::line, [](std::string_view in, PoolDraft& d, ParseContext&) { return store(kv(in, "description"), d.record.description); }},
-    {4, "min-active-members", RowShape::line, [](std::string_view in, PoolDraft& d, ParseContext&) { return store_number(kv(in, "min-active-members"), d.record.min_active_members); }},
-    {5, "partition", RowShape::line, [](std::string_view in, PoolDraft& d, ParseContext&) { return store(kv(in, "partition"), d.record.partition); }},
-    {6, "monitor", RowShape::line, [](std::string_view in, PoolDraft& d, ParseContext&) { return store(kv(in, "monitor"), d.record.monitor); }},
+    {2, "load-balancing-mode", RowShape::line, [](std::string_view in, std::string_view key, PoolDraft& d, ParseContext&) { return store(kv(in, key), d.record.lb_mode); }},
+    {3, "description", RowShape::line, [](std::string_view in, std::string_view key, PoolDraft& d, ParseContext&) { return store(kv(in, key), d.record.description); }},
+    {4, "min-active-members", RowShape::line, [](std::string_view in, std::string_view key, PoolDraft& d, ParseContext&) { return store_number(kv(in, key), d.record.min_active_members); }},
+    {5, "partition", RowShape::line, [](std::string_view in, std::string_view key, PoolDraft& d, ParseContext&) { return store(kv(in, key), d.record.partition); }},
+    {6, "monitor", RowShape::line, [](std::string_view in, std::string_view key, PoolDraft& d, ParseContext&) { return store(kv(in, key), d.record.monitor); }},
 }}};
 
 }  // namespace
@@ -199,12 +199,10 @@ std::span<const std::string_view> pool_property_keys() noexcept {
   static constexpr auto keys = pool_rows.keys();
   return keys;
 }
-std::span<const std::string_view> pool_block_keys() noexcept { return pool_rows.block_keys(); }
 std::span<const std::string_view> member_property_keys() noexcept {
   static constexpr auto keys = member_rows.keys();
   return keys;
 }
-std::span<const std::string_view> member_block_keys() noexcept { return member_rows.block_keys(); }
 
 void read_kept_rows(MemberDraft& draft) { read_kept_row(draft.fqdn_row, fqdn_block, draft.record.fqdn); }
 

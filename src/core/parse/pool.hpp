@@ -33,7 +33,6 @@ struct ParsedPoolMember {
     std::string_view port;
   };
   Identity identity() const;
-  std::string_view name_component() const { return identity().name; }
   // `address` when not empty, else the fqdn's name.
   std::string_view destination() const noexcept { return address.empty() ? fqdn.name : address; }
 

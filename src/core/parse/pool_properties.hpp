@@ -36,10 +36,8 @@ ParseResult<Unit> member_property(std::string_view input, MemberDraft& draft, Pa
 void read_kept_rows(PoolDraft& draft);
 void read_kept_rows(MemberDraft& draft);
 
-// The keys of each level's known properties, in the grammar's order, and those that read blocks.
+// The keys of each level's known properties, in the grammar's order.
 std::span<const std::string_view> pool_property_keys() noexcept;
-std::span<const std::string_view> pool_block_keys() noexcept;
 std::span<const std::string_view> member_property_keys() noexcept;
-std::span<const std::string_view> member_block_keys() noexcept;
 
 }  // namespace corvane::parse

@@ -29,7 +29,8 @@ struct PropertyRow {
   int number;            // the row's place in the grammar's order, from 1
   std::string_view key;  // every row begins with white space and then this key
   RowShape shape;
-  ParseResult<Unit> (*parse)(std::string_view input, Draft& draft, ParseContext& context);
+  // Reads the row from `input`; `key` is the row's own key, so that the key is written once.
+  ParseResult<Unit> (*parse)(std::string_view input, std::string_view key, Draft& draft, ParseContext& context);
 };
 
 template <class Draft, std::size_t N>
@@ -81,7 +82,7 @@ class PropertyRows {
   // last row's Error.
   ParseResult<Unit> literal(std::string_view input, Draft& draft, ParseContext& context) const {
     for (std::size_t i = 0;; ++i) {
-      auto result = rows_[i].parse(input, draft, context);
+      auto result = rows_[i].parse(input, rows_[i].key, draft, context);
       if (!result.is_error() || i + 1 == N) return result;
     }
   }
@@ -132,19 +133,19 @@ class PropertyRows {
         block_line = true;
         return own_block(at_key, at_key, r, draft, context);
       }
-      auto result = row.parse(at_key, draft, context);
+      auto result = row.parse(at_key, row.key, draft, context);
       if (!result.is_error()) return result;
     }
     return error_at(at_key, ParseErrorKind::Tag);
   }
 
+ private:
   // Whether `at` (a line after its white space) opens the block of the row keyed `key`: its first
   // word, up to white space or a brace, is exactly the key, and a "{" follows after white space.
   static bool opens_block_of(std::string_view at, std::string_view key) noexcept {
     return at.starts_with(key) && block_follows(at.substr(key.size()));
   }
 
- private:
   // Whether the text after a key ends the line's first word there and opens a block.
   static bool block_follows(std::string_view after_key) noexcept {
     if (after_key.empty()) return false;
@@ -156,7 +157,7 @@ class PropertyRows {
   // Row r on its own line: its outcome, or an Error "Tag" at its key when it fails.
   ParseResult<Unit> own_block(std::string_view input, std::string_view at, std::size_t r, Draft& draft,
                               ParseContext& context) const {
-    auto result = rows_[r].parse(input, draft, context);
+    auto result = rows_[r].parse(input, rows_[r].key, draft, context);
     if (result.is_error()) return error_at(at, ParseErrorKind::Tag);
     return result;
   }

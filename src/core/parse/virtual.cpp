@@ -130,37 +130,37 @@ ParseResult<std::string_view> kv(std::string_view input, std::string_view key) {
 // The known properties, in the grammar's order (which decides between keys that share a
 // beginning, such as "vlans" and "vlans-enabled").
 constexpr PropertyRows<VirtualDraft, 20> rows{std::array<Row, 20>{{
-    {1, "profiles", RowShape::block, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(profiles_block(in), d.record.profiles); }},
-    {2, "source-address-translation", RowShape::block, [](std::string_view in, VirtualDraft& d, ParseContext& c) {
+    {1, "profiles", RowShape::block, [](std::string_view in, std::string_view, VirtualDraft& d, ParseContext&) { return store(profiles_block(in), d.record.profiles); }},
+    {2, "source-address-translation", RowShape::block, [](std::string_view in, std::string_view, VirtualDraft& d, ParseContext& c) {
        return list_row(in, c.literal(), [&c](std::string_view at) { return skip_snat(at, c); }, snat_block, d.lists.snat, d.record.snat);
      }},
-    {3, "security-log-profiles", RowShape::block, [](std::string_view in, VirtualDraft& d, ParseContext& c) {
+    {3, "security-log-profiles", RowShape::block, [](std::string_view in, std::string_view, VirtualDraft& d, ParseContext& c) {
        return list_row(in, c.literal(), [&c](std::string_view at) { return check_list(at, "security-log-profiles", c); },
                        read_log_profiles, d.lists.security_log_profiles, d.record.security_log_profiles);
      }},
-    {4, "fw-enforced-policy", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "fw-enforced-policy"), d.record.fw_enforced_policy); }},
-    {5, "policies", RowShape::block, [](std::string_view in, VirtualDraft& d, ParseContext& c) {
+    {4, "fw-enforced-policy", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.fw_enforced_policy); }},
+    {5, "policies", RowShape::block, [](std::string_view in, std::string_view, VirtualDraft& d, ParseContext& c) {
        return list_row(in, c.literal(), [&c](std::string_view at) { return skip_policies(at, c); }, policies, d.lists.policies, d.record.policies);
      }},
-    {6, "partition", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "partition"), d.record.partition); }},
-    {7, "vlans", RowShape::block, [](std::string_view in, VirtualDraft& d, ParseContext& c) {
+    {6, "partition", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.partition); }},
+    {7, "vlans", RowShape::block, [](std::string_view in, std::string_view, VirtualDraft& d, ParseContext& c) {
        return list_row(in, c.literal(), [&c](std::string_view at) { return check_list(at, "vlans", c); }, read_vlans, d.lists.vlans, d.record.vlans);
      }},
-    {8, "vlans-enabled", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return keyword_flag(in, "vlans-enabled", d.record.vlans_enabled); }},
-    {9, "translate-address", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "translate-address"), d.record.translate_address); }},
-    {10, "translate-port", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "translate-port"), d.record.translate_port); }},
-    {11, "destination", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "destination"), d.record.destination); }},
-    {12, "mask", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "mask"), d.record.mask); }},
-    {13, "description", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "description"), d.record.description); }},
-    {14, "creation-time", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "creation-time"), d.record.creation_time); }},
-    {15, "last-modified-time", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "last-modified-time"), d.record.last_modified_time); }},
-    {16, "ip-protocol", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "ip-protocol"), d.record.ip_protocol); }},
-    {17, "pool", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "pool"), d.record.pool); }},
-    {18, "source", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return store(kv(in, "source"), d.record.source); }},
-    {19, "rules", RowShape::block, [](std::string_view in, VirtualDraft& d, ParseContext& c) {
+    {8, "vlans-enabled", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return keyword_flag(in, key, d.record.vlans_enabled); }},
+    {9, "translate-address", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.translate_address); }},
+    {10, "translate-port", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.translate_port); }},
+    {11, "destination", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.destination); }},
+    {12, "mask", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.mask); }},
+    {13, "description", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.description); }},
+    {14, "creation-time", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.creation_time); }},
+    {15, "last-modified-time", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.last_modified_time); }},
+    {16, "ip-protocol", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.ip_protocol); }},
+    {17, "pool", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.pool); }},
+    {18, "source", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.source); }},
+    {19, "rules", RowShape::block, [](std::string_view in, std::string_view, VirtualDraft& d, ParseContext& c) {
        return list_row(in, c.literal(), [&c](std::string_view at) { return check_list(at, "rules", c); }, read_rules, d.lists.rules, d.record.rules);
      }},
-    {20, "disabled", RowShape::line, [](std::string_view in, VirtualDraft& d, ParseContext&) { return keyword_flag(in, "disabled", d.record.disabled); }},
+    {20, "disabled", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return keyword_flag(in, key, d.record.disabled); }},
 }}};
 
 // The skipped alternatives: a nested block, a word block, a bracketed list, a line piece.
@@ -195,7 +195,6 @@ std::span<const std::string_view> virtual_property_keys() noexcept {
   static constexpr auto keys = rows.keys();
   return keys;
 }
-std::span<const std::string_view> virtual_block_keys() noexcept { return rows.block_keys(); }
 
 void read_kept_rows(VirtualDraft& draft) {
   ParsedVirtual& v = draft.record;

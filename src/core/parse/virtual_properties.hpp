@@ -32,8 +32,7 @@ ParseResult<Unit> virtual_property(std::string_view input, VirtualDraft& draft, 
 // Reads the kept rows into the record, as the stanza does once it has closed.
 void read_kept_rows(VirtualDraft& draft);
 
-// The keys of the known properties, in the grammar's order, and those of them that read blocks.
+// The keys of the known properties, in the grammar's order.
 std::span<const std::string_view> virtual_property_keys() noexcept;
-std::span<const std::string_view> virtual_block_keys() noexcept;
 
 }  // namespace corvane::parse

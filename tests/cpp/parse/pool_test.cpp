@@ -146,7 +146,7 @@ TEST(Pool, NameAndPartitionComponents) {
     ParsedPoolMember member;
     member.name = c.name;
     EXPECT_EQ(pool.name_component(), c.pool_component) << c.name;
-    EXPECT_EQ(member.name_component(), c.member_component) << c.name;
+    EXPECT_EQ(member.identity().name, c.member_component) << c.name;
     EXPECT_EQ(pool.partition_or("Dflt"), c.partition) << c.name;
   }
 }
@@ -246,7 +246,7 @@ TEST(Pool, AnUnmatchedNameFromTextIsKeptWhole) {
   EXPECT_EQ(p.name_component(), "//x");
   EXPECT_EQ(p.partition_or("Common"), "Common");
   ASSERT_EQ(p.members.size(), 1u);
-  EXPECT_EQ(p.members[0].name_component(), "//y");
+  EXPECT_EQ(p.members[0].identity().name, "//y");
 }
 
 }  // namespace

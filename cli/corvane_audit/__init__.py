@@ -212,14 +212,6 @@ _STATE_SESSION = attrgetter("state", "session")
 _VIRTUAL_FIELDS = attrgetter("name", "pool", "snat.pool", "disabled", "destination", "ip_protocol")
 
 
-def _pool_path(pool):
-    """A pool's full path from its record: a name kept whole as a path (a folder path, or one the
-    path pattern does not read) is its own; any other name is in the pool's partition, and a blank
-    partition is written as the pool's dict form would give it."""
-    name = str(pool)
-    return name if name.startswith("/") else pool.get_full_path(pool.partition)
-
-
 class _Records:
     """The fields of an LTM's records the checks read, each list in the LTM's order. The dict form
     of the whole LTM builds every field of every record (a virtual server's profiles, rules and
@@ -241,7 +233,7 @@ class _Records:
         down = _Converted(lambda pair: _down(*pair)).__getitem__
         for pool in ltm.pools:
             members = pool.members
-            self.pool_paths.append(_pool_path(pool))
+            self.pool_paths.append(pool_path(pool))
             self.pool_sizes.append(len(members))
             self.pool_all_down.append(all(map(down, map(_STATE_SESSION, members))))
         self.snat_pools = [str(snat_pool.name) for snat_pool in ltm.snat_pools]

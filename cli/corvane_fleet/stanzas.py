@@ -64,13 +64,16 @@ NOT_REACHED = (
 
 
 def pool_path(pool):
-    """The full path of a pool given as its dict form. A pool read from a stanza holds its name
-    without the partition (or its whole path when it lies in a folder), and its partition apart;
-    the dict form leaves the partition out when it is Common."""
-    name = pool["name"]
+    """The full path of a pool, a `corvane.Pool` or its dict form. A pool read from a stanza holds
+    its name without the partition (or its whole path when it lies in a folder), and its partition
+    apart; the dict form leaves the partition out when it is Common."""
+    if isinstance(pool, dict):
+        name, partition = pool["name"], pool.get("partition", "Common")
+    else:
+        name, partition = str(pool), pool.partition
     if name.startswith("/"):
         return name
-    return f"/{pool.get('partition', 'Common')}/{name}"
+    return f"/{partition}/{name}"
 
 
 @dataclass

@@ -43,11 +43,12 @@ def test_all_is_the_registration_order():
     assert corvane.__all__ == REGISTRY_ORDER
 
 
-def test_module_offers_only_its_classes():
+def test_module_offers_its_classes_and_read():
     public = {name for name in dir(corvane) if not name.startswith("__")}
-    assert public == set(corvane.__all__)
+    assert public == set(corvane.__all__) | {"read"}
     for name in corvane.__all__:
         assert isinstance(getattr(corvane, name), type)
+    assert callable(corvane.read) and not isinstance(corvane.read, type)
 
 
 def test_internal_failure_and_profile_are_not_module_attributes():

@@ -37,10 +37,10 @@ std::size_t first_block_size(std::string_view text) { return std::max<std::size_
 
 }  // namespace
 
-parse::ParseResult<LTM> read_config(std::string_view text) {
+parse::ParseResult<LTM> read_config(std::string_view text, parse::ReadReport* report) {
   LTM ltm(Arena(first_block_size(text)));
   ConvertingSink sink(ltm);
-  auto outcome = parse::parse_config(text, sink);
+  auto outcome = parse::parse_config(text, sink, report);
   if (!outcome.ok()) return outcome.failure();
   return {outcome.rest(), std::move(ltm)};
 }

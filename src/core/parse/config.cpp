@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/parse/combinators.hpp"
+#include "core/parse/error_text.hpp"
 #include "core/parse/kept_keywords.hpp"
 #include "core/parse/line_skipper.hpp"
 #include "core/parse/parse_context.hpp"
@@ -73,10 +75,12 @@ inline bool opens_with(std::string_view at, std::string_view keyword, bool or_it
   return at.starts_with(keyword) || (or_its_beginning && at.size() < keyword.size() && keyword.starts_with(at));
 }
 
-// The stanza kinds a document keeps: the parser of each of kept_keywords, in its order.
+// The stanza kinds a document keeps: the parser of each of kept_keywords, in its order, and what
+// ends the name in its header.
 struct KeptKind {
   KeptKeyword keyword;
   ParseResult<Unit> (*parse)(std::string_view input, ParseContext& context, StanzaSink& sink);
+  const CharSet* name_stop;
 
   bool may_answer(std::string_view at) const noexcept {
     return opens_with(at, keyword.text, keyword.answers_on_its_beginning);
@@ -85,21 +89,56 @@ struct KeptKind {
 
 constexpr std::array<KeptKind, kept_keywords.size()> kept_kinds{{
     {kept_keywords[0],
-     [](std::string_view in, ParseContext& c, StanzaSink& sink) { return kept(parse_virtual(in, c), sink, &StanzaSink::virtual_server); }},
+     [](std::string_view in, ParseContext& c, StanzaSink& sink) { return kept(parse_virtual(in, c), sink, &StanzaSink::virtual_server); },
+     &white_space},
     {kept_keywords[1],
-     [](std::string_view in, ParseContext& c, StanzaSink& sink) { return kept(parse_pool(in, c), sink, &StanzaSink::pool); }},
+     [](std::string_view in, ParseContext& c, StanzaSink& sink) { return kept(parse_pool(in, c), sink, &StanzaSink::pool); },
+     &white_space},
     {kept_keywords[2],
-     [](std::string_view in, ParseContext& c, StanzaSink& sink) { return kept(parse_snatpool(in, c), sink, &StanzaSink::snat_pool); }},
+     [](std::string_view in, ParseContext& c, StanzaSink& sink) { return kept(parse_snatpool(in, c), sink, &StanzaSink::snat_pool); },
+     &white_space},
     {kept_keywords[3],
-     [](std::string_view in, ParseContext& c, StanzaSink& sink) { return kept(parse_partition(in, c), sink, &StanzaSink::partition); }},
+     [](std::string_view in, ParseContext& c, StanzaSink& sink) { return kept(parse_partition(in, c), sink, &StanzaSink::partition); },
+     &partition_name_stop},
 }};
 static_assert(std::ranges::none_of(kept_kinds, [](const KeptKind& kind) { return kind.parse == nullptr; }),
               "a parser for each kept keyword");
 
+// The failure's display text with its input shown up to the end of its line: the rest of the
+// text, which the input runs to, would make a report as long as the text for every stanza.
+std::string reported_error(ParseFailure failure) {
+  std::string_view& input = failure.error.input;
+  input = input.substr(0, detail::span_of(input, line_end, false));
+  return display_text(failure);
+}
+
+// Tries the stanza kind `k` on `input` (`at` is after its white space), noting the attempt in the
+// context's report: a stanza the parser read, or one whose keyword stands as a word of its own
+// (not "ltm virtual-address") that it could not read.
+ParseResult<Unit> attempt(std::size_t k, std::string_view input, std::string_view at, ParseContext& context,
+                          StanzaSink& sink) {
+  const KeptKind& kind = kept_kinds[k];
+  ReadReport* report = context.report();
+  if (report == nullptr) return kind.parse(input, context, sink);
+  const std::size_t mark = context.refusal_mark();
+  auto result = kind.parse(input, context, sink);
+  const std::string_view after_keyword = at.substr(std::min(at.size(), kind.keyword.text.size()));
+  const bool word = at.starts_with(kind.keyword.text) && !after_keyword.empty() && white_space.contains(after_keyword.front());
+  if (!result.ok()) context.drop_refusals(mark);
+  if (!result.ok() && !word) return result;
+  const std::string_view header_rest = space_any(after_keyword).rest();
+  const std::string_view path = header_rest.substr(0, detail::span_of(header_rest, *kind.name_stop, false));
+  report->stanzas.push_back(MetStanza{k, path, at.data(), report->position_of(at.data()), result.ok(),
+                                      result.ok() ? std::string() : reported_error(result.failure())});
+  for (std::size_t i = mark; i < report->refused.size(); ++i) report->refused[i].stanza = report->stanzas.size() - 1;
+  return result;
+}
+
 // An item read literally: every alternative in its order, as first_of tries them.
 ParseResult<Unit> literal_item(std::string_view input, ParseContext& context, StanzaSink& sink) {
-  for (const KeptKind& kind : kept_kinds) {
-    if (auto r = kind.parse(input, context, sink); !r.is_error()) return r;
+  const std::string_view at = space_any(input).rest();
+  for (std::size_t k = 0; k < kept_kinds.size(); ++k) {
+    if (auto r = attempt(k, input, at, context, sink); !r.is_error()) return r;
   }
   if (auto r = skip_word_block(input, &context); !r.is_error()) return r;
   if (auto r = skip_bracketed_list(input, &context); !r.is_error()) return r;
@@ -118,9 +157,9 @@ ParseResult<Unit> literal_item(std::string_view input, ParseContext& context, St
 // A failed item hands nothing to the sink.
 ParseResult<Unit> item(std::string_view input, ParseContext& context, StanzaSink& sink) {
   const std::string_view at = space_any(input).rest();
-  for (const KeptKind& kind : kept_kinds) {
-    if (!kind.may_answer(at)) continue;
-    if (auto r = kind.parse(input, context, sink); !r.is_error()) return r;
+  for (std::size_t k = 0; k < kept_kinds.size(); ++k) {
+    if (!kept_kinds[k].may_answer(at)) continue;
+    if (auto r = attempt(k, input, at, context, sink); !r.is_error()) return r;
   }
   if (opens_word_block(at)) {
     if (auto r = skip_word_block(at, &context); !r.is_error()) return r;
@@ -140,8 +179,9 @@ bool opens_kept_stanza(std::string_view at) noexcept {
   return false;
 }
 
-ParseResult<Unit> parse_document(std::string_view text, StanzaSink& sink, Reading reading, BlockClassifier classify) {
-  ParseContext context(text, reading);
+ParseResult<Unit> parse_document(std::string_view text, StanzaSink& sink, Reading reading, BlockClassifier classify,
+                                 ReadReport* report) {
+  ParseContext context(text, reading, report);
   PartitionWatch watch(sink);
   LineSkipper skipper(opens_kept_stanza, classify);
   std::string_view rest = space_any(text).rest();
@@ -158,22 +198,27 @@ ParseResult<Unit> parse_document(std::string_view text, StanzaSink& sink, Readin
     rest = next.rest();
   }
   if (!rest.empty()) rest = space_any(rest).rest();
-  if (!watch.has_common()) sink.partition(ParsedPartition{"Common", "", 0});
+  if (!watch.has_common()) {
+    sink.partition(ParsedPartition{"Common", "", 0});
+    if (report != nullptr) report->common_added = true;
+  }
+  if (report != nullptr) report->number_refused_lines();
   return {rest, Unit{}};
 }
 
-ParseResult<ParsedConfig> collect(std::string_view text, Reading reading, BlockClassifier classify) {
+ParseResult<ParsedConfig> collect(std::string_view text, Reading reading, BlockClassifier classify,
+                                  ReadReport* report = nullptr) {
   ParsedConfig config;
   CollectingSink sink(config);
-  auto outcome = parse_document(text, sink, reading, classify);
+  auto outcome = parse_document(text, sink, reading, classify, report);
   if (!outcome.ok()) return outcome.failure();
   return {outcome.rest(), std::move(config)};
 }
 
 }  // namespace
 
-ParseResult<Unit> parse_config(std::string_view text, StanzaSink& sink) {
-  return parse_document(text, sink, Reading::optimised, default_classifier());
+ParseResult<Unit> parse_config(std::string_view text, StanzaSink& sink, ReadReport* report) {
+  return parse_document(text, sink, Reading::optimised, default_classifier(), report);
 }
 
 ParseResult<ParsedConfig> parse_config(std::string_view text) {
@@ -184,8 +229,12 @@ ParseResult<ParsedConfig> parse_config(std::string_view text, BlockKernel kernel
   return collect(text, Reading::optimised, classifier_of(kernel));
 }
 
-ParseResult<ParsedConfig> parse_config_literally(std::string_view text) {
-  return collect(text, Reading::literal, default_classifier());
+ParseResult<ParsedConfig> parse_config_literally(std::string_view text, ReadReport* report) {
+  return collect(text, Reading::literal, default_classifier(), report);
+}
+
+ParseResult<ParsedConfig> parse_config(std::string_view text, ReadReport& report) {
+  return collect(text, Reading::optimised, default_classifier(), &report);
 }
 
 }  // namespace corvane::parse

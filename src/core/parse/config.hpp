@@ -7,6 +7,7 @@
 #include "core/parse/outcome.hpp"
 #include "core/parse/partition.hpp"
 #include "core/parse/pool.hpp"
+#include "core/parse/read_report.hpp"
 #include "core/parse/snatpool.hpp"
 #include "core/parse/virtual.hpp"
 
@@ -41,13 +42,17 @@ ParseResult<ParsedConfig> parse_config(std::string_view text);
 // the outcome is the same whichever it is.
 ParseResult<ParsedConfig> parse_config(std::string_view text, BlockKernel kernel);
 
+// The same parse, recording in `report` what it met besides the stanzas it kept.
+ParseResult<ParsedConfig> parse_config(std::string_view text, ReadReport& report);
+
 // The same parse, handing each kept stanza to `sink`; the default "Common" partition comes last
 // when no partition has that name. Should the parse fail, the stanzas already handed on stay.
-ParseResult<Unit> parse_config(std::string_view text, StanzaSink& sink);
+// With a `report`, what it met is recorded there too.
+ParseResult<Unit> parse_config(std::string_view text, StanzaSink& sink, ReadReport* report = nullptr);
 
 // The same outcome with the grammar read literally: every alternative in its order at every
 // place, nothing remembered between attempts, nested blocks found by counting braces. The
 // reference the shortcuts of parse_config are checked against; quadratic on some texts.
-ParseResult<ParsedConfig> parse_config_literally(std::string_view text);
+ParseResult<ParsedConfig> parse_config_literally(std::string_view text, ReadReport* report = nullptr);
 
 }  // namespace corvane::parse

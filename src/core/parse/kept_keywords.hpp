@@ -11,13 +11,14 @@ struct KeptKeyword {
   std::string_view text;  // the stanza's parser needs it after white space; two bytes at least
   // The SNAT pool parser also answers (Incomplete) on a proper beginning of its keyword.
   bool answers_on_its_beginning;
+  std::string_view kind;  // the stanza kind's name in a reading's report
 };
 
 inline constexpr auto kept_keywords = std::to_array<KeptKeyword>({
-    {"ltm virtual", false},
-    {"ltm pool", false},
-    {"ltm snatpool", true},
-    {"auth partition", false},
+    {"ltm virtual", false, "virtual"},
+    {"ltm pool", false, "pool"},
+    {"ltm snatpool", true, "snatpool"},
+    {"auth partition", false, "partition"},
 });
 
 }  // namespace corvane::parse

@@ -8,6 +8,7 @@
 
 #include "core/parse/brace_index.hpp"
 #include "core/parse/chain_memo.hpp"
+#include "core/parse/read_report.hpp"
 #include "core/parse/run_memo.hpp"
 
 namespace corvane::parse {
@@ -33,12 +34,23 @@ struct ChainMemos {
 
 class ParseContext {
  public:
-  explicit ParseContext(std::string_view text, Reading reading = Reading::optimised) noexcept
-      : text_(text), reading_(reading) {}
+  explicit ParseContext(std::string_view text, Reading reading = Reading::optimised,
+                        ReadReport* report = nullptr) noexcept
+      : text_(text), reading_(reading), report_(report) {}
   ParseContext(const ParseContext&) = delete;
   ParseContext& operator=(const ParseContext&) = delete;
 
   bool literal() const noexcept { return reading_ == Reading::literal; }
+
+  // Where the parse records what it met, or nullptr when nobody asked.
+  ReadReport* report() const noexcept { return report_; }
+
+  // How many refused values are recorded: a level that fails drops those after its mark, since
+  // a stanza that is not read refuses nothing.
+  std::size_t refusal_mark() const noexcept { return report_ != nullptr ? report_->refused.size() : 0; }
+  void drop_refusals(std::size_t mark) noexcept {
+    if (report_ != nullptr && report_->refused.size() > mark) report_->refused.erase(report_->refused.begin() + static_cast<std::ptrdiff_t>(mark), report_->refused.end());
+  }
 
   // The memo `which` for a list or run starting in `input`; nullptr when reading literally or when
   // `input` is not a rest of this context's text (a memo speaks only of positions in its text).
@@ -59,6 +71,7 @@ class ParseContext {
 
   std::string_view text_;
   Reading reading_;
+  ReadReport* report_;
   ChainMemos memos_;
   std::size_t unindexed_budget_ = text_.size();  // bytes nested blocks may still count unindexed
   std::optional<BraceIndex> braces_;             // built once that budget is spent

@@ -8,12 +8,6 @@
 
 namespace corvane::parse {
 
-namespace {
-
-constexpr CharSet name_stop{" \t\r\n{"};
-
-}  // namespace
-
 ParseResult<ParsedPartition> parse_partition(std::string_view input) {
   ParseContext context(input);
   return parse_partition(input, context);
@@ -33,7 +27,7 @@ ParseResult<ParsedPartition> parse_partition(std::string_view input, ParseContex
   s(space_any);
   s(literal, "auth partition");
   s(space_some);
-  auto name = s(token_except, name_stop);
+  auto name = s(token_except, partition_name_stop);
   s(space_any);
   s(literal, "{");
   s(space_any);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/parse/outcome.hpp"
+#include "core/parse/primitives.hpp"
 
 namespace corvane::parse {
 
@@ -12,6 +13,9 @@ struct ParsedPartition {
   std::string_view description;  // the last "description" value, verbatim
   std::uint16_t rd = 0;          // the last "default-route-domain" value
 };
+
+// What ends a partition's name in its header: white space, or the opening brace.
+inline constexpr CharSet partition_name_stop{" \t\r\n{"};
 
 class ParseContext;
 

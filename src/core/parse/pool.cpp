@@ -55,20 +55,18 @@ ParseResult<Unit> skipped(std::string_view input, std::span<const std::string_vi
   return discard(skipped_line(input));
 }
 
-ParseResult<std::string_view> kv(std::string_view input, std::string_view key) { return key_value_line(input, key); }
-
 using MemberRow = PropertyRow<MemberDraft>;
 
 constexpr PropertyRows<MemberDraft, 7> member_rows{std::array<MemberRow, 7>{{
     {1, "fqdn", RowShape::block, [](std::string_view in, std::string_view, MemberDraft& d, ParseContext& c) {
        return list_row(in, c.literal(), [&c](std::string_view at) { return skip_fqdn(at, c); }, fqdn_block, d.fqdn_row, d.record.fqdn);
      }},
-    {2, "address", RowShape::line, [](std::string_view in, std::string_view key, MemberDraft& d, ParseContext&) { return store(kv(in, key), d.record.address); }},
-    {3, "priority-group", RowShape::line, [](std::string_view in, std::string_view key, MemberDraft& d, ParseContext&) { return store_number(kv(in, key), d.record.priority_group); }},
-    {4, "session", RowShape::line, [](std::string_view in, std::string_view key, MemberDraft& d, ParseContext&) { return store(kv(in, key), d.record.session); }},
-    {5, "state", RowShape::line, [](std::string_view in, std::string_view key, MemberDraft& d, ParseContext&) { return store(kv(in, key), d.record.state); }},
-    {6, "monitor", RowShape::line, [](std::string_view in, std::string_view key, MemberDraft& d, ParseContext&) { return store(kv(in, key), d.record.monitor); }},
-    {7, "ratio", RowShape::line, [](std::string_view in, std::string_view key, MemberDraft& d, ParseContext&) { return store_number(kv(in, key), d.record.ratio); }},
+    line_row<MemberDraft, &ParsedPoolMember::address>(2, "address"),
+    line_row<MemberDraft, &ParsedPoolMember::priority_group>(3, "priority-group"),
+    line_row<MemberDraft, &ParsedPoolMember::session>(4, "session"),
+    line_row<MemberDraft, &ParsedPoolMember::state>(5, "state"),
+    line_row<MemberDraft, &ParsedPoolMember::monitor>(6, "monitor"),
+    line_row<MemberDraft, &ParsedPoolMember::ratio>(7, "ratio"),
 }}};
 
 [[gnu::always_inline]] inline ParseResult<Unit> read_member_property(std::string_view input, MemberDraft& draft,
@@ -79,6 +77,7 @@ constexpr PropertyRows<MemberDraft, 7> member_rows{std::array<MemberRow, 7>{{
 
 ParseResult<MemberDraft> member(std::string_view input, ParseContext& context) {
   MemberDraft draft;
+  const std::size_t mark = context.refusal_mark();
   const auto property = [&](std::string_view in) { return read_member_property(in, draft, context); };
   Sequence s{input};
   s(space_any);
@@ -88,8 +87,12 @@ ParseResult<MemberDraft> member(std::string_view input, ParseContext& context) {
   s([&](std::string_view in) {
     return run_then_close(context.memo(&ChainMemos::member_properties, in), in, false, property, close_block);
   });
-  if (!s.ok()) return s.failure();
+  if (!s.ok()) {
+    context.drop_refusals(mark);
+    return s.failure();
+  }
   draft.record.name = text::trim(*name);
+  member_rows.settle(context, mark, draft);
   return {s.rest(), std::move(draft)};
 }
 
@@ -108,34 +111,43 @@ std::optional<ParseResult<MemberDraft>> usual_member(std::string_view input, Par
 
   MemberDraft draft;
   std::string_view rest = at_brace.substr(1);
+  const std::size_t mark = context.refusal_mark();
+  const auto not_usual = [&context, mark] {
+    context.drop_refusals(mark);  // member reads the member again
+    return std::nullopt;
+  };
   // member's memo of failed repetitions: where this one meets a remembered one, member is left
   // to fail the same way at once, or each retry of a long member would read it again.
   const RunMemo* memo = context.memo(&ChainMemos::member_properties, rest);
   for (;;) {
-    if (memo != nullptr && memo->find(rest.data())) return std::nullopt;
+    if (memo != nullptr && memo->find(rest.data())) return not_usual();
     const std::string_view at = space_any(rest).rest();
-    if (at.empty()) return std::nullopt;
+    if (at.empty()) return not_usual();
     if (at.front() == '}' && !opens_word_block(at)) {
       // The repetition ends here: no row takes "}", and neither skipped alternative.
       draft.record.name = text::trim(at_name.substr(0, name_size));
+      member_rows.settle(context, mark, draft);
       return ParseResult<MemberDraft>(space_any(at.substr(1)).rest(), std::move(draft));
     }
     const std::size_t line_size = detail::span_of(at, line_piece_stop, false);
     if (line_size == at.size() || (at[line_size] != '{' && at[line_size] != '}')) {
       // The member's rows, as its property tries them.
-      if (const auto known = member_rows.dispatch(at, draft, context); known.ok()) {
+      bool block_line = false;
+      std::size_t refused_row = member_rows.size();
+      if (const auto known = member_rows.dispatch(at, draft, context, block_line, refused_row); known.ok()) {
         rest = known.rest();
         continue;
       }
       // Any other such line is skipped whole, unless a block opens after its first word, on a
       // later line.
       if (!opens_word_block(at)) {
+        member_rows.note_refusal(context, refused_row, at);
         rest = space_any(at.substr(line_size)).rest();  // where the skipped line's reading ends
         continue;
       }
     }
     const auto property = read_member_property(at, draft, context);
-    if (!property.ok() || property.rest().size() == at.size()) return std::nullopt;
+    if (!property.ok() || property.rest().size() == at.size()) return not_usual();
     rest = property.rest();
   }
 }
@@ -181,11 +193,11 @@ constexpr PropertyRows<PoolDraft, 6> pool_rows{std::array<PoolRow, 6>{{
        d.fqdn_rows = std::move(members.value().fqdn_rows);
        return ParseResult<Unit>(members.rest(), Unit{});
      }},
-    {2, "load-balancing-mode", RowShape::line, [](std::string_view in, std::string_view key, PoolDraft& d, ParseContext&) { return store(kv(in, key), d.record.lb_mode); }},
-    {3, "description", RowShape::line, [](std::string_view in, std::string_view key, PoolDraft& d, ParseContext&) { return store(kv(in, key), d.record.description); }},
-    {4, "min-active-members", RowShape::line, [](std::string_view in, std::string_view key, PoolDraft& d, ParseContext&) { return store_number(kv(in, key), d.record.min_active_members); }},
-    {5, "partition", RowShape::line, [](std::string_view in, std::string_view key, PoolDraft& d, ParseContext&) { return store(kv(in, key), d.record.partition); }},
-    {6, "monitor", RowShape::line, [](std::string_view in, std::string_view key, PoolDraft& d, ParseContext&) { return store(kv(in, key), d.record.monitor); }},
+    line_row<PoolDraft, &ParsedPool::lb_mode>(2, "load-balancing-mode"),
+    line_row<PoolDraft, &ParsedPool::description>(3, "description"),
+    line_row<PoolDraft, &ParsedPool::min_active_members>(4, "min-active-members"),
+    line_row<PoolDraft, &ParsedPool::partition>(5, "partition"),
+    line_row<PoolDraft, &ParsedPool::monitor>(6, "monitor"),
 }}};
 
 }  // namespace
@@ -251,6 +263,7 @@ ParseResult<ParsedPool> parse_pool(std::string_view input) {
 
 ParseResult<ParsedPool> parse_pool(std::string_view input, ParseContext& context) {
   PoolDraft draft;
+  const std::size_t mark = context.refusal_mark();
   const auto property = [&](std::string_view in) { return pool_property(in, draft, context); };
   Sequence s{input};
   s(space_any);
@@ -266,6 +279,7 @@ ParseResult<ParsedPool> parse_pool(std::string_view input, ParseContext& context
   if (!s.ok()) return s.failure();
   read_kept_rows(draft);
   draft.record.name = text::trim(*name);
+  pool_rows.settle(context, mark, draft);
   return {s.rest(), std::move(draft.record)};
 }
 

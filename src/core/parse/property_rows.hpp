@@ -7,6 +7,10 @@
 // and which opens a brace after that word is read by that row alone. When the row fails there,
 // the property fails at the key (no skipped alternative may take part of a block the level knows,
 // which would leave the rest of the block to be read as the stanza's own lines).
+//
+// A line row whose key is the line's first word but whose value does not convert leaves the line
+// to the skipped alternatives, and the record keeps what it had: when the parse keeps a report,
+// that refusal is recorded, and once the level has been read, what the record holds for the key.
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -15,9 +19,14 @@
 #include <span>
 #include <string_view>
 
+#include <type_traits>
+
 #include "core/parse/outcome.hpp"
 #include "core/parse/parse_context.hpp"
+#include "core/parse/pieces.hpp"
 #include "core/parse/primitives.hpp"
+#include "core/parse/read_report.hpp"
+#include "core/parse/stanza_support.hpp"
 
 namespace corvane::parse {
 
@@ -31,7 +40,40 @@ struct PropertyRow {
   RowShape shape;
   // Reads the row from `input`; `key` is the row's own key, so that the key is written once.
   ParseResult<Unit> (*parse)(std::string_view input, std::string_view key, Draft& draft, ParseContext& context);
+  // What the draft's record holds for the row's key (line rows; blocks refuse no single value).
+  KeptValue (*kept)(const Draft& draft) = nullptr;
 };
+
+// A line row that stores its value in the record's field `Field`, read as the field's type asks:
+// a flag is the key alone, a number converts to 16 bits unsigned, a text is the rest of the line.
+template <class Draft, auto Field>
+ParseResult<Unit> read_line_row(std::string_view input, std::string_view key, Draft& draft, ParseContext&) {
+  auto& field = draft.record.*Field;
+  using Value = std::remove_cvref_t<decltype(field)>;
+  if constexpr (std::is_same_v<Value, bool>) {
+    return keyword_flag(input, key, field);
+  } else if constexpr (std::is_same_v<Value, std::uint16_t>) {
+    return store_number(key_value_line(input, key), field);
+  } else {
+    return store(key_value_line(input, key), field);
+  }
+}
+
+template <class Draft, auto Field>
+KeptValue kept_line_value(const Draft& draft) {
+  const auto& field = draft.record.*Field;
+  using Value = std::remove_cvref_t<decltype(field)>;
+  if constexpr (std::is_same_v<Value, std::optional<std::string_view>>) {
+    return field ? KeptValue(*field) : KeptValue();
+  } else {
+    return KeptValue(field);
+  }
+}
+
+template <class Draft, auto Field>
+constexpr PropertyRow<Draft> line_row(int number, std::string_view key) {
+  return {number, key, RowShape::line, &read_line_row<Draft, Field>, &kept_line_value<Draft, Field>};
+}
 
 template <class Draft, std::size_t N>
 class PropertyRows {
@@ -67,6 +109,8 @@ class PropertyRows {
     }
   }
 
+  static constexpr std::size_t size() noexcept { return N; }
+
   // The keys of every row, in the grammar's order.
   constexpr std::array<std::string_view, N> keys() const noexcept {
     std::array<std::string_view, N> out{};
@@ -100,11 +144,50 @@ class PropertyRows {
         if (opens_block_of(at, rows_[block_rows_[b]].key)) return own_block(input, at, block_rows_[b], draft, context);
       }
       auto known = literal(input, draft, context);
-      return known.is_error() ? skipped(input) : known;
+      if (!known.is_error()) return known;
+      auto skip = skipped(input);
+      if (skip.ok()) note_refusal(context, line_row_keyed(at), at);
+      return skip;
     }
     bool block_line = false;
-    auto known = dispatch(at, draft, context, block_line);
-    return known.is_error() && !block_line ? skipped(at) : known;
+    std::size_t refused_row = N;
+    auto known = dispatch(at, draft, context, block_line, refused_row);
+    if (!known.is_error() || block_line) return known;
+    auto skip = skipped(at);
+    if (skip.ok()) note_refusal(context, refused_row, at);
+    return skip;
+  }
+
+  // Records, when the context keeps a report, that row `row` (N for none) refused the value of
+  // the line at `at`, which the skipped alternatives then took.
+  [[gnu::always_inline]] void note_refusal(ParseContext& context, std::size_t row, std::string_view at) const {
+    if (row < N && context.report() != nullptr) record_refusal(*context.report(), row, at);
+  }
+
+  // The outcome of note_refusal, out of line: refusals are rare.
+  [[gnu::noinline]] void record_refusal(ReadReport& report, std::size_t row, std::string_view at) const {
+    const std::string_view key = rows_[row].key;
+    const std::string_view value = at.substr(key.size() + detail::span_of(at.substr(key.size()), blanks, true));
+    report.refused.push_back(RefusedValue{.stanza = 0,
+                                           .at = at.data(),
+                                           .key = key,
+                                           .value = value.substr(0, detail::span_of(value, line_end, false)),
+                                           .kept = {},
+                                           .rows = this,
+                                           .row = static_cast<std::uint8_t>(row)});
+  }
+
+  // Gives the refusals this table recorded since `mark` what `draft`, the level's finished draft,
+  // holds for their keys. Refusals of a level within this one were settled when it was read.
+  void settle(ParseContext& context, std::size_t mark, const Draft& draft) const {
+    ReadReport* report = context.report();
+    if (report == nullptr) return;
+    for (std::size_t i = mark; i < report->refused.size(); ++i) {
+      RefusedValue& refused = report->refused[i];
+      if (refused.settled || refused.rows != this) continue;
+      refused.kept = rows_[refused.row].kept(draft);
+      refused.settled = true;
+    }
   }
 
   // The same outcome as `literal` on `input` whenever that is not an Error, where `at_key` is
@@ -116,13 +199,15 @@ class PropertyRows {
   // does: no row before it in the table may take the line (the constructor sees to that).
   ParseResult<Unit> dispatch(std::string_view at_key, Draft& draft, ParseContext& context) const {
     bool block_line = false;
-    return dispatch(at_key, draft, context, block_line);
+    std::size_t refused_row = N;
+    return dispatch(at_key, draft, context, block_line, refused_row);
   }
 
   // dispatch, telling in `block_line` whether the line opens a block row's block, whose Error no
-  // other alternative may follow.
+  // other alternative may follow, and in `refused_row` which line row, if any, failed on a line
+  // whose first word is its key (N when none did).
   [[gnu::always_inline]] ParseResult<Unit> dispatch(std::string_view at_key, Draft& draft, ParseContext& context,
-                                                    bool& block_line) const {
+                                                    bool& block_line, std::size_t& refused_row) const {
     if (at_key.empty()) return error_at(at_key, ParseErrorKind::Tag);
     const auto byte = static_cast<unsigned char>(at_key.front());
     for (std::size_t i = first_of_byte_[byte]; i < first_of_byte_[byte + 1]; ++i) {
@@ -135,6 +220,7 @@ class PropertyRows {
       }
       auto result = row.parse(at_key, row.key, draft, context);
       if (!result.is_error()) return result;
+      if (row.shape == RowShape::line && word_ends(at_key, row.key.size())) refused_row = r;
     }
     return error_at(at_key, ParseErrorKind::Tag);
   }
@@ -144,6 +230,19 @@ class PropertyRows {
   // word, up to white space or a brace, is exactly the key, and a "{" follows after white space.
   static bool opens_block_of(std::string_view at, std::string_view key) noexcept {
     return at.starts_with(key) && block_follows(at.substr(key.size()));
+  }
+
+  // Whether `at`'s first word is `size` bytes long: white space follows it.
+  static bool word_ends(std::string_view at, std::size_t size) noexcept {
+    return at.size() > size && white_space.contains(at[size]);
+  }
+
+  // The line row whose key is the first word of `at`, or N.
+  std::size_t line_row_keyed(std::string_view at) const noexcept {
+    for (std::size_t r = 0; r < N; ++r) {
+      if (rows_[r].shape == RowShape::line && at.starts_with(rows_[r].key) && word_ends(at, rows_[r].key.size())) return r;
+    }
+    return N;
   }
 
   // Whether the text after a key ends the line's first word there and opens a block.

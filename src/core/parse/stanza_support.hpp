@@ -38,6 +38,17 @@ inline ParseResult<Unit> store_number(const ParseResult<std::string_view>& resul
   return {result.rest(), Unit{}};
 }
 
+// White space, `keyword`, white space: a flag that the keyword alone sets.
+inline ParseResult<Unit> keyword_flag(std::string_view input, std::string_view keyword, bool& flag) {
+  Sequence s{input};
+  s(space_any);
+  s(literal, keyword);
+  s(space_any);
+  if (!s.ok()) return s.failure();
+  flag = true;
+  return {s.rest(), Unit{}};
+}
+
 // The text one successful parse consumed: from `input` up to `result`'s rest.
 template <class T>
 std::string_view consumed(std::string_view input, const ParseResult<T>& result) noexcept {

@@ -102,16 +102,6 @@ ParseResult<std::vector<ParsedProfile>> profiles_block(std::string_view input) {
   return {s.rest(), std::move(*entries)};
 }
 
-ParseResult<Unit> keyword_flag(std::string_view input, std::string_view keyword, bool& flag) {
-  Sequence s{input};
-  s(space_any);
-  s(literal, keyword);
-  s(space_any);
-  if (!s.ok()) return s.failure();
-  flag = true;
-  return {s.rest(), Unit{}};
-}
-
 // Readers of the list-valued rows' values, from a kept row or (reading literally) in place.
 ParseResult<Items> read_list(std::string_view input, std::string_view keyword) {
   return keyword_list(input, keyword, [](std::string_view in) { return bracketed_list(in); });
@@ -125,8 +115,6 @@ constexpr auto read_log_profiles = [](std::string_view in) { return read_list(in
 
 using Row = PropertyRow<VirtualDraft>;
 
-ParseResult<std::string_view> kv(std::string_view input, std::string_view key) { return key_value_line(input, key); }
-
 // The known properties, in the grammar's order (which decides between keys that share a
 // beginning, such as "vlans" and "vlans-enabled").
 constexpr PropertyRows<VirtualDraft, 20> rows{std::array<Row, 20>{{
@@ -138,29 +126,29 @@ constexpr PropertyRows<VirtualDraft, 20> rows{std::array<Row, 20>{{
        return list_row(in, c.literal(), [&c](std::string_view at) { return check_list(at, "security-log-profiles", c); },
                        read_log_profiles, d.lists.security_log_profiles, d.record.security_log_profiles);
      }},
-    {4, "fw-enforced-policy", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.fw_enforced_policy); }},
+    line_row<VirtualDraft, &ParsedVirtual::fw_enforced_policy>(4, "fw-enforced-policy"),
     {5, "policies", RowShape::block, [](std::string_view in, std::string_view, VirtualDraft& d, ParseContext& c) {
        return list_row(in, c.literal(), [&c](std::string_view at) { return skip_policies(at, c); }, policies, d.lists.policies, d.record.policies);
      }},
-    {6, "partition", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.partition); }},
+    line_row<VirtualDraft, &ParsedVirtual::partition>(6, "partition"),
     {7, "vlans", RowShape::block, [](std::string_view in, std::string_view, VirtualDraft& d, ParseContext& c) {
        return list_row(in, c.literal(), [&c](std::string_view at) { return check_list(at, "vlans", c); }, read_vlans, d.lists.vlans, d.record.vlans);
      }},
-    {8, "vlans-enabled", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return keyword_flag(in, key, d.record.vlans_enabled); }},
-    {9, "translate-address", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.translate_address); }},
-    {10, "translate-port", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.translate_port); }},
-    {11, "destination", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.destination); }},
-    {12, "mask", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.mask); }},
-    {13, "description", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.description); }},
-    {14, "creation-time", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.creation_time); }},
-    {15, "last-modified-time", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.last_modified_time); }},
-    {16, "ip-protocol", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.ip_protocol); }},
-    {17, "pool", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.pool); }},
-    {18, "source", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return store(kv(in, key), d.record.source); }},
+    line_row<VirtualDraft, &ParsedVirtual::vlans_enabled>(8, "vlans-enabled"),
+    line_row<VirtualDraft, &ParsedVirtual::translate_address>(9, "translate-address"),
+    line_row<VirtualDraft, &ParsedVirtual::translate_port>(10, "translate-port"),
+    line_row<VirtualDraft, &ParsedVirtual::destination>(11, "destination"),
+    line_row<VirtualDraft, &ParsedVirtual::mask>(12, "mask"),
+    line_row<VirtualDraft, &ParsedVirtual::description>(13, "description"),
+    line_row<VirtualDraft, &ParsedVirtual::creation_time>(14, "creation-time"),
+    line_row<VirtualDraft, &ParsedVirtual::last_modified_time>(15, "last-modified-time"),
+    line_row<VirtualDraft, &ParsedVirtual::ip_protocol>(16, "ip-protocol"),
+    line_row<VirtualDraft, &ParsedVirtual::pool>(17, "pool"),
+    line_row<VirtualDraft, &ParsedVirtual::source>(18, "source"),
     {19, "rules", RowShape::block, [](std::string_view in, std::string_view, VirtualDraft& d, ParseContext& c) {
        return list_row(in, c.literal(), [&c](std::string_view at) { return check_list(at, "rules", c); }, read_rules, d.lists.rules, d.record.rules);
      }},
-    {20, "disabled", RowShape::line, [](std::string_view in, std::string_view key, VirtualDraft& d, ParseContext&) { return keyword_flag(in, key, d.record.disabled); }},
+    line_row<VirtualDraft, &ParsedVirtual::disabled>(20, "disabled"),
 }}};
 
 // The skipped alternatives: a nested block, a word block, a bracketed list, a line piece.
@@ -212,6 +200,7 @@ ParseResult<ParsedVirtual> parse_virtual(std::string_view input) {
 
 ParseResult<ParsedVirtual> parse_virtual(std::string_view input, ParseContext& context) {
   VirtualDraft draft;
+  const std::size_t mark = context.refusal_mark();
   const auto property = [&](std::string_view in) { return read_virtual_property(in, draft, context); };
   Sequence s{input};
   s(space_any);
@@ -230,6 +219,7 @@ ParseResult<ParsedVirtual> parse_virtual(std::string_view input, ParseContext& c
   v.name = text::trim(*name);
   v.destination = text::trim(v.destination);
   v.pool = text::trim(v.pool);
+  rows.settle(context, mark, draft);
   return {s.rest(), std::move(draft.record)};
 }
 

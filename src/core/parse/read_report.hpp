@@ -1,0 +1,92 @@
+#pragma once
+// What a document's reading met besides the stanzas it kept: every stanza of the kept kinds whose
+// header it came to, read or not, every value a read stanza refused, and whether the "Common"
+// partition was added. Filled during the same pass, when the parse's context is given one.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace corvane::parse {
+
+// What a record holds for a refused key: a text, a number, a flag, or nothing (a field without a
+// value until one is read).
+using KeptValue = std::variant<std::monostate, std::string_view, std::uint16_t, bool>;
+
+// The line (from 1) and the character (code point) offset of a place in a UTF-8 text. A line ends
+// at a line feed, a carriage return, or both together.
+struct TextPosition {
+  std::size_t line;
+  std::size_t character;
+};
+
+// Counts lines and characters (UTF-8 sequences) from a place in a text onwards, to places in
+// rising order.
+class PositionCounter {
+ public:
+  // From the start of `text`. When the caller knows the text to be ASCII, characters are bytes.
+  PositionCounter(std::string_view text, bool ascii) noexcept;
+  // From `place`, which is at `position`.
+  PositionCounter(std::string_view text, const char* place, TextPosition position) noexcept;
+
+  // The position of `place`, which is not before the last place asked for.
+  TextPosition advance_to(const char* place) noexcept;
+
+ private:
+  bool count_line_feeds(std::size_t blocks) noexcept;
+  void count_vectors(std::size_t vectors) noexcept;
+
+  const char* start_;  // characters are the bytes since here, less the continuation bytes counted
+  const char* at_;
+  const char* end_;
+  bool ascii_;
+  bool carriage_returns_ = false;  // one was met: line feeds alone no longer tell the lines
+  std::size_t line_ = 1;
+  std::size_t continuations_ = 0;
+};
+
+struct MetStanza {
+  std::size_t kind;       // its place in kept_keywords
+  std::string_view path;  // the header's name as written
+  const char* at;         // where its keyword begins
+  TextPosition header;    // the position of `at`
+  bool read;
+  std::string error;  // the stanza parser's failure, its input shown up to the end of its line
+};
+
+struct RefusedValue {
+  std::size_t stanza;     // its stanza's place in ReadReport::stanzas
+  const char* at;         // where the refused line's key begins in the text
+  std::size_t line = 0;   // its line, once the reading has ended
+  std::string_view key;
+  std::string_view value;  // as written: after the key and its blanks, up to the line end
+  KeptValue kept;          // what the record holds for the key once its level has been read
+  // Which row table refused it and the row's place there, until its level has been read.
+  const void* rows;
+  std::uint8_t row;
+  bool settled = false;
+};
+
+// The report of one reading of `text`. Positions are counted as the reading goes, while the text
+// it has just read is still in the processor's caches.
+class ReadReport {
+ public:
+  ReadReport(std::string_view text, bool ascii) noexcept : text_(text), counter_(text, ascii) {}
+
+  std::vector<MetStanza> stanzas;     // in text order
+  std::vector<RefusedValue> refused;  // in text order
+  bool common_added = false;
+
+  // The position of `place`, the header of the next stanza met.
+  TextPosition position_of(const char* place) noexcept { return counter_.advance_to(place); }
+  // Gives the refused values their lines, once the reading has ended.
+  void number_refused_lines() noexcept;
+
+ private:
+  std::string_view text_;
+  PositionCounter counter_;
+};
+
+}  // namespace corvane::parse

@@ -171,10 +171,12 @@ struct Convert<std::vector<Item, Allocator>> {
   }
 };
 
-// Python objects that a body builds itself (a dict, for instance) pass through unchanged.
+// Python objects pass through unchanged: one a body builds itself (a dict, for instance), or an
+// argument a body looks at itself.
 template <>
 struct Convert<Ref> {
   static Result<Ref> to_python(const Ref& value) { return Ref::borrow(value.get()); }
+  static Result<Ref> from_python(PyObject* value) { return Ref::borrow(value); }
 };
 
 }  // namespace corvane::python

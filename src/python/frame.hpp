@@ -219,6 +219,13 @@ PyMethodDef static_method(const char* name, const char* text_signature) {
           METH_STATIC | METH_FASTCALL | METH_KEYWORDS, text_signature};
 }
 
+// A module-level function, its parameters matched like a constructor's.
+template <auto Function, const auto& Sig>
+PyMethodDef function(const char* name, const char* text_signature) {
+  return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call_static<Function, Sig>)),
+          METH_FASTCALL | METH_KEYWORDS, text_signature};
+}
+
 // A method without parameters: the interpreter itself refuses any argument.
 template <auto Function>
 constexpr PyMethodDef method(const char* name, const char* text_signature) {

@@ -8,6 +8,7 @@
 #include "python/error.hpp"
 #include "python/frame.hpp"
 #include "python/python.hpp"
+#include "python/read_function.hpp"
 
 namespace corvane::python {
 
@@ -35,7 +36,7 @@ PyModuleDef module_definition = {
     "corvane",
     "",       // the module's docstring is empty, not None
     0,        // no per-module state
-    nullptr,  // no module-level functions
+    nullptr,  // the module's functions, set before the module is made
     nullptr,  // no slots: single-phase initialisation
     nullptr, nullptr, nullptr,
 };
@@ -74,7 +75,12 @@ Result<void> register_class(PyObject* module, const Registration& registration) 
   return {};
 }
 
+// The module's functions; `read` is not in `__all__`, which names the classes.
+PyMethodDef module_functions[2] = {};
+
 Result<Ref> initialise() {
+  module_functions[0] = read_function_definition();
+  module_definition.m_methods = module_functions;
   Ref module = Ref::steal(PyModule_Create2(&module_definition, PYTHON_API_VERSION));
   if (!module) return Error::fetch();
   if (initialised.exchange(true)) {

@@ -1,0 +1,180 @@
+// corvane.read(text): the configuration, as LTM(text) gives it, and the report of its reading:
+// every stanza of the kept kinds met, every refused value, and whether "Common" was added.
+#include "python/read_function.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/model/read_config.hpp"
+#include "core/parse/error_text.hpp"
+#include "core/parse/kept_keywords.hpp"
+#include "core/parse/read_report.hpp"
+#include "python/class_object.hpp"
+#include "python/classes.hpp"
+#include "python/conversion.hpp"
+#include "python/frame.hpp"
+#include "python/interpreter_lock.hpp"
+
+namespace corvane::python {
+
+namespace {
+
+// The report's keys, interned so that the many dicts that share them find them by identity.
+enum Key : std::size_t { stanzas, refused, common_added, kind, path, line, offset, read, error, key, value, kept, key_count };
+constexpr std::array<const char*, key_count> key_texts{"stanzas", "refused", "common_added", "kind", "path", "line",
+                                                       "offset", "read", "error", "key", "value", "kept"};
+using Keys = std::array<Ref, key_count>;
+
+// Dicts of one set of keys, made by copying a model that holds them all. The model is the
+// attribute dict of an object of a class of its own, which the interpreter keeps as a table of
+// values over a table of keys the class shares; a copy shares the keys too, so that each dict
+// allocates its values alone, where a dict of its own would allocate, fill and free a whole table.
+// The copies are plain dicts: a change they cannot take this way gives them a table of their own.
+template <std::size_t N>
+class DictShape {
+ public:
+  static Result<DictShape> make(const Keys& keys, const std::array<Key, N>& which) {
+    DictShape shape;
+    Ref shape_class = Ref::steal(PyObject_CallFunction(reinterpret_cast<PyObject*>(&PyType_Type), "s(O){}",
+                                                       "report_entry", reinterpret_cast<PyObject*>(&PyBaseObject_Type)));
+    if (!shape_class) return Error::fetch();
+    Ref instance = Ref::steal(PyObject_CallNoArgs(shape_class.get()));
+    if (!instance) return Error::fetch();
+    for (std::size_t i = 0; i < N; ++i) {
+      shape.keys_[i] = keys[which[i]].get();
+      if (PyObject_SetAttr(instance.get(), shape.keys_[i], Py_None) < 0) return Error::fetch();
+    }
+    shape.model_ = Ref::steal(PyObject_GenericGetDict(instance.get(), nullptr));
+    if (!shape.model_) return Error::fetch();
+    return shape;
+  }
+
+  // A new dict (owned by the caller) of these keys and `values`; a null value is the error its
+  // making left set.
+  Result<Ref> operator()(const std::array<Ref, N>& values) const {
+    Ref dict = Ref::steal(PyDict_Copy(model_.get()));
+    if (!dict) return Error::fetch();
+    for (std::size_t i = 0; i < N; ++i) {
+      if (!values[i] || PyDict_SetItem(dict.get(), keys_[i], values[i].get()) < 0) return Error::fetch();
+    }
+    return dict;
+  }
+
+ private:
+  Ref model_;
+  std::array<PyObject*, N> keys_{};  // borrowed from the model
+};
+
+// New references, or null with the error set.
+Ref size_object(std::size_t n) { return Ref::steal(PyLong_FromSize_t(n)); }
+Ref text_object(std::string_view text) {
+  return Ref::steal(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr));
+}
+// A piece of an ASCII text: copied as it is, where decoding would look at every byte again.
+Ref ascii_object(std::string_view text) {
+  Ref made = Ref::steal(PyUnicode_New(static_cast<Py_ssize_t>(text.size()), 127));
+  if (made) std::memcpy(PyUnicode_1BYTE_DATA(made.get()), text.data(), text.size());
+  return made;
+}
+Ref bool_object(bool b) { return Ref::borrow(b ? Py_True : Py_False); }
+Ref kept_object(const parse::KeptValue& kept) {
+  return std::visit(
+      [](const auto& held) -> Ref {
+        using Held = std::remove_cvref_t<decltype(held)>;
+        if constexpr (std::is_same_v<Held, std::monostate>) {
+          return Ref::borrow(Py_None);
+        } else if constexpr (std::is_same_v<Held, std::string_view>) {
+          return text_object(held);
+        } else if constexpr (std::is_same_v<Held, bool>) {
+          return bool_object(held);
+        } else {
+          return size_object(held);
+        }
+      },
+      kept);
+}
+
+// The report as a dict (new reference); `ascii` tells that the text read is ASCII.
+Result<Ref> report_object(const parse::ReadReport& report, bool ascii) {
+  Keys keys;
+  for (std::size_t i = 0; i < key_count; ++i) {
+    keys[i] = Ref::steal(PyUnicode_InternFromString(key_texts[i]));
+    if (!keys[i]) return Error::fetch();
+  }
+  std::array<Ref, parse::kept_keywords.size()> kinds;
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    kinds[i] = text_object(parse::kept_keywords[i].kind);
+    if (!kinds[i]) return Error::fetch();
+  }
+
+  auto stanza_shape = DictShape<6>::make(keys, {kind, path, line, offset, read, error});
+  if (!stanza_shape.ok()) return std::move(stanza_shape).error();
+  auto refused_shape = DictShape<6>::make(keys, {kind, path, line, key, value, kept});
+  if (!refused_shape.ok()) return std::move(refused_shape).error();
+  auto report_shape = DictShape<3>::make(keys, {stanzas, refused, common_added});
+  if (!report_shape.ok()) return std::move(report_shape).error();
+
+  const std::size_t stanza_count = report.stanzas.size();
+  Ref stanza_list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(stanza_count)));
+  if (!stanza_list) return Error::fetch();
+  std::vector<PyObject*> paths(stanza_count);  // borrowed from the stanzas' dicts, for their refused values
+  for (std::size_t i = 0; i < stanza_count; ++i) {
+    const parse::MetStanza& met = report.stanzas[i];
+    Ref path_text = ascii ? ascii_object(met.path) : text_object(met.path);
+    paths[i] = path_text.get();
+    auto entry = stanza_shape.value()({Ref::borrow(kinds[met.kind].get()), std::move(path_text), size_object(met.header.line),
+                             size_object(met.header.character), bool_object(met.read),
+                             met.read ? Ref::borrow(Py_None) : text_object(met.error)});
+    if (!entry.ok()) return std::move(entry).error();
+    PyList_SET_ITEM(stanza_list.get(), static_cast<Py_ssize_t>(i), std::move(entry).value().release());
+  }
+
+  Ref refused_list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(report.refused.size())));
+  if (!refused_list) return Error::fetch();
+  for (std::size_t i = 0; i < report.refused.size(); ++i) {
+    const parse::RefusedValue& value_refused = report.refused[i];
+    auto entry = refused_shape.value()({Ref::borrow(kinds[report.stanzas[value_refused.stanza].kind].get()),
+                             Ref::borrow(paths[value_refused.stanza]), size_object(value_refused.line),
+                             text_object(value_refused.key), text_object(value_refused.value),
+                             kept_object(value_refused.kept)});
+    if (!entry.ok()) return std::move(entry).error();
+    PyList_SET_ITEM(refused_list.get(), static_cast<Py_ssize_t>(i), std::move(entry).value().release());
+  }
+  return report_shape.value()({std::move(stanza_list), std::move(refused_list), bool_object(report.common_added)});
+}
+
+// (LTM(text), its reading's report), a new tuple; `text` is borrowed. The parse runs with the
+// interpreter lock released on a long text, as LTM(text) does.
+Result<Ref> read_text(Ref text) {
+  auto view = Convert<std::string_view>::from_python(text.get());
+  if (!view.ok()) return std::move(view).error().for_argument("text");
+  const std::string_view val = view.value();
+  const bool ascii = PyUnicode_IS_ASCII(text.get());
+  parse::ReadReport report(val, ascii);
+  auto outcome = unlocked_for(val, [&] { return model::read_config(val, &report); });
+  if (!outcome.ok()) return Error::failed_result(parse::debug_text(outcome.failure()));
+  auto type = class_object<model::LTM>();
+  if (!type.ok()) return std::move(type).error();
+  auto ltm = new_object(type.value(), std::move(outcome.value()));
+  if (!ltm.ok()) return std::move(ltm).error();
+  auto report_dict = report_object(report, ascii);
+  if (!report_dict.ok()) return std::move(report_dict).error();
+  Ref pair = Ref::steal(PyTuple_Pack(2, ltm.value().get(), report_dict.value().get()));
+  if (!pair) return Error::fetch();
+  return pair;
+}
+constexpr Signature<1> read_signature{"read()", {"text"}};
+
+}  // namespace
+
+PyMethodDef read_function_definition() {
+  return frame::function<read_text, read_signature>("read", "read(text)\n--\n\n");
+}
+
+}  // namespace corvane::python

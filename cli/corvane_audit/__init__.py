@@ -324,10 +324,8 @@ def _resolved(references):
     return {reference: resolve(reference) for reference in set(references)}
 
 
-def _unused(targets, resolved):
-    """(indexes, paths) of the targets no reference names, in the targets' order; `resolved` is
-    reference -> the path it names."""
-    used = set(resolved.values())
+def _unused(targets, used):
+    """(indexes, paths) of the targets whose path is not in `used`, in the targets' order."""
     paths = [path for path in targets if path not in used]
     return list(map(targets.__getitem__, paths)), paths
 
@@ -363,17 +361,20 @@ class _Reading:
         self.kinds_and_reads = list(map(_KIND_AND_READ, self.stanzas))
         self.unread = list(compress(self.stanzas, map(not_, map(itemgetter(1), self.kinds_and_reads))))
         self.record_counts = records.counts(False)
-        self._lines = {}
+        self._lines = None
 
     def lines(self, kind):
         """The line of the stanza of each record of `kind`, or None when not known. The i-th stanza
         read of a kind is the i-th record of that kind; a kind whose records differ in number from
         its stanzas read (an LTM changed since) has no lines."""
-        if kind not in self._lines:
-            lines = list(map(_LINE, compress(self.stanzas, map((kind, True).__eq__, self.kinds_and_reads))))
-            if kind == "partition" and self.common_added:
-                lines.append(None)
-            self._lines[kind] = lines if len(lines) == self.record_counts[kind] else None
+        if self._lines is None:
+            lines = {kind: [] for kind in KINDS}
+            for (stanza_kind, read), line in zip(self.kinds_and_reads, map(_LINE, self.stanzas)):
+                if read:
+                    lines[stanza_kind].append(line)
+            if self.common_added:
+                lines["partition"].append(None)
+            self._lines = {kind: run if len(run) == self.record_counts[kind] else None for kind, run in lines.items()}
         return self._lines[kind]
 
 
@@ -416,12 +417,12 @@ class _Audit:
 
         pool_references = _resolved(records.virtual_pools)
         snat_pool_references = _resolved(records.virtual_snat_pools)
-        self._references(pools, records.virtual_pools, pool_references, "missing-pool", "pool", "pool")
-        self._references(snat_pools, records.virtual_snat_pools, snat_pool_references, "missing-snat-pool",
-                         "SNAT pool", "snat_pool")
-        self.add_each("unused-pool", "no virtual server uses it", "pool", *_unused(pools, pool_references))
-        self.add_each("unused-snat-pool", "no virtual server uses it", "snatpool",
-                      *_unused(snat_pools, snat_pool_references))
+        used_pools, used_snat_pools = set(pool_references.values()), set(snat_pool_references.values())
+        self._references(pools, used_pools, records.virtual_pools, pool_references, "missing-pool", "pool", "pool")
+        self._references(snat_pools, used_snat_pools, records.virtual_snat_pools, snat_pool_references,
+                         "missing-snat-pool", "SNAT pool", "snat_pool")
+        self.add_each("unused-pool", "no virtual server uses it", "pool", *_unused(pools, used_pools))
+        self.add_each("unused-snat-pool", "no virtual server uses it", "snatpool", *_unused(snat_pools, used_snat_pools))
         sizes, all_down = records.pool_sizes, records.pool_all_down
         empty = [index for index in pools.values() if not sizes[index]]
         self.add_each("empty-pool", "has no members", "pool", empty, map(records.pool_paths.__getitem__, empty))
@@ -437,10 +438,10 @@ class _Audit:
             self._reading()
         return [finding for findings in self.findings.values() for finding in findings]
 
-    def _references(self, targets, references, resolved, check, title, detail):
+    def _references(self, targets, used, references, resolved, check, title, detail):
         """Virtual servers whose reference (a pool's or a SNAT pool's) names no target; `resolved`
-        is reference -> the path it names."""
-        if all(path is None or path in targets for path in resolved.values()):
+        is reference -> the path it names, and `used` the paths named (None for no reference)."""
+        if targets.keys() >= used - {None}:
             return
         for index, reference in enumerate(references):
             path = resolved[reference]

@@ -471,7 +471,8 @@ class _Audit:
         for index in compress(range(len(keys)), map(not_, addresses)):  # the destinations written otherwise
             keys[index] = destination_key(destinations[index], default_rds) if destinations[index].strip() else None
         counted = Counter(keys)
-        if len(counted) + counted.pop(None, 1) - 1 == len(keys):  # no key repeats
+        without_destination = counted.pop(None, 0)
+        if len(counted) == len(keys) - without_destination:  # no destination repeats
             return
         shared = defaultdict(list)
         listening = _Converted(lambda fields: (fields[0].strip(),) + _mask_and_source(*fields[1:]))
@@ -629,10 +630,10 @@ def _members(pool):
 
 def dot_graph(config, only=None):
     """The virtual server -> pool -> member graph in Graphviz DOT; `config` is an `LTM` or its dict
-    form. A pool or SNAT pool that a virtual server names but the configuration lacks is drawn in
-    red. `only`, (kind, full path) pairs such as a report's objects, draws only those virtual
-    servers and pools and their neighbours: a virtual server's pool with its members, and a pool's
-    members and the virtual servers that use it."""
+    form. A pool that a virtual server names but the configuration lacks is drawn in red. `only`,
+    (kind, full path) pairs such as a report's objects, draws only those virtual servers and pools
+    and their neighbours: a virtual server's pool with its members, and a pool's members and the
+    virtual servers that use it."""
     virtuals, pools = _graph_records(config)
     references = [resolve(pool) for _, _, pool in virtuals]
     lines = ["digraph corvane {", "  rankdir=LR;", '  node [fontname="Helvetica", fontsize=10];']
@@ -641,11 +642,10 @@ def dot_graph(config, only=None):
         drawn_pools = None
     else:
         named = set(only)
-        drawn_pools = {path for kind, path in named if kind == "pool"}
-        drawn_virtuals = [index for index, ((name, _, _), pool) in enumerate(zip(virtuals, references))
-                          if ("virtual", resolve(name)) in named or pool in drawn_pools]
-        drawn_pools.update(references[index] for index in drawn_virtuals
-                           if ("virtual", resolve(virtuals[index][0])) in named)
+        named_pools = {path for kind, path in named if kind == "pool"}
+        is_named = [("virtual", resolve(name)) in named for name, _, _ in virtuals]
+        drawn_virtuals = [index for index, pool in enumerate(references) if is_named[index] or pool in named_pools]
+        drawn_pools = named_pools | {references[index] for index in drawn_virtuals if is_named[index]}
         shown = sum(path in drawn_pools for path, _ in pools)
         label = (f"{len(drawn_virtuals)} of {plural(len(virtuals), 'virtual server')} and {shown} of "
                  f"{plural(len(pools), 'pool')}: those the findings name, and their neighbours")
@@ -666,7 +666,8 @@ def dot_graph(config, only=None):
     for index in drawn_virtuals:
         name, destination, _ = virtuals[index]
         pool = references[index]
-        lines.append(f"  {_quoted('virtual:' + name)} [label={_quoted(name + chr(10) + destination)}, shape=box];")
+        label = f"{name}\n{destination}"
+        lines.append(f"  {_quoted('virtual:' + name)} [label={_quoted(label)}, shape=box];")
         if pool is None:
             continue
         if pool not in known and pool not in missing:
@@ -763,7 +764,7 @@ def audit_one(task):
         outcome.problem = str(problem)
         return outcome
     ltm, reading = corvane.read(text)
-    del text
+    del text  # a large text is not needed while the records are read
     outcome.report = _audit(ltm, reading, task.source.label, task.checks)
     outcome.unread = sum(not stanza["read"] for stanza in reading["stanzas"])
     outcome.nothing_recognised = not reading["stanzas"]

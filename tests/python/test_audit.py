@@ -189,6 +189,17 @@ def test_duplicate_destinations(text, expected):
     assert findings(text) == sorted(expected)
 
 
+def test_a_destination_set_with_a_line_break_keeps_the_others_in_their_places():
+    ltm = corvane.LTM(pool("/Common/web", UP) + "".join(virtual(f"/Common/v{n}", destination="/Common/10.0.0.9:80")
+                                                         for n in range(3)))
+    servers = ltm.virtual_servers
+    servers[1].destination = "/Common/x\n10.0.0.8:80"
+    ltm.virtual_servers = servers
+    (finding,) = corvane_audit.audit(ltm).findings
+    assert [o.path for o in finding.objects] == ["/Common/v0", "/Common/v2"]
+    assert finding.details["address"] == "10.0.0.9"
+
+
 def details(text, check):
     return [f.details for f in corvane_audit.audit(text).findings if f.check == check]
 

@@ -1,12 +1,12 @@
-"""Auditing a 100 MB configuration (the generator's default mix) against reading it:
+"""Auditing a 100 MB configuration (the generator's default mix) against reading it, in CPU time on
+one thread:
 
-  wall-clock time of corvane_audit.audit(text) / that of LTM(text)      target: under 2
+  corvane_audit.audit(text) / LTM(text)                                   target: at most 1.5
 
-The audit reads the text with LTM(text) itself, and meanwhile searches it for the stanzas in
-another thread, so the ratio is what the checks, the search for stanzas not read and the line
-numbers add, plus one. The wall-clock time is what a user waits; the CPU time, which counts both
-threads, is printed beside it. Each is the best of several runs, and the machine's load is printed
-with them: another process busy on the second CPU makes the search wait.
+The audit reads the text once with corvane.read(text), which gives LTM(text) and the reader's
+report, and then runs the checks. Both shares are printed beside the whole, each against LTM(text)
+measured in the same run: the checks' share is audit(ltm, report=report), with the reading done,
+which reads the records' fields from the LTM and checks them.
 
     python bench/audit.py [DATA_DIR] [SIZE_MB]     (SIZE_MB: 100 by default; the file config-SIZEmb.txt)
 """
@@ -15,9 +15,9 @@ from pathlib import Path
 
 import corvane
 import corvane_audit
-from _timing import best_cpu_and_wall, load_phrase
+from _timing import best_seconds, load_phrase
 
-TARGET = 2.0
+TARGET = 1.5
 MIN_SECONDS = 2.0
 
 
@@ -29,20 +29,24 @@ def main():
         sys.exit(f"{path} is missing: bench/run-all.sh writes it")
     text = path.read_text(encoding="utf-8")
 
-    report = corvane_audit.audit(text)
-    unread = [f for f in report.findings if f.check == "unread-stanza"]
-    if unread:
-        sys.exit(f"the generator's stanzas should all read; {len(unread)} did not")
+    ltm, report = corvane.read(text)
+    audited = corvane_audit.audit(ltm, report=report)
+    not_read = [f for f in audited.findings if f.check in ("unread-stanza", "refused-value")]
+    if not_read:
+        sys.exit(f"the generator's stanzas should all read whole; {len(not_read)} findings say otherwise")
     load_before = load_phrase()
-    read_cpu, read_wall = best_cpu_and_wall(lambda: corvane.LTM(text), MIN_SECONDS)
-    audit_cpu, audit_wall = best_cpu_and_wall(lambda: corvane_audit.audit(text), MIN_SECONDS)
-    ratio = audit_wall / read_wall
-    print(f"{len(text) / 1e6:.0f} MB ({len(report.findings)} findings); best of several runs:")
-    print(f"  LTM(text)  wall {read_wall * 1e3:.0f} ms, CPU {read_cpu * 1e3:.0f} ms")
-    print(f"  audit      wall {audit_wall * 1e3:.0f} ms, CPU {audit_cpu * 1e3:.0f} ms (both threads)")
+    read_ltm = best_seconds(lambda: corvane.LTM(text), MIN_SECONDS)
+    read = best_seconds(lambda: corvane.read(text), MIN_SECONDS)
+    checks = best_seconds(lambda: corvane_audit.audit(ltm, report=report), MIN_SECONDS)
+    whole = best_seconds(lambda: corvane_audit.audit(text), MIN_SECONDS)
+    ratio = whole / read_ltm
+    print(f"{len(text) / 1e6:.0f} MB ({len(audited.findings)} findings); CPU time, best of several runs:")
+    print(f"  LTM(text)            {read_ltm * 1e3:6.0f} ms")
+    print(f"  corvane.read(text)   {read * 1e3:6.0f} ms  {read / read_ltm:.2f} x LTM")
+    print(f"  the checks           {checks * 1e3:6.0f} ms  {checks / read_ltm:.2f} x LTM (audit(ltm, report=report))")
+    print(f"  audit(text)          {whole * 1e3:6.0f} ms")
     print(f"  {load_before} before, {load_phrase()} after")
-    print(f"audit / LTM: {ratio:.2f} wall-clock ({audit_cpu / read_cpu:.2f} CPU); "
-          f"target under {TARGET:g}: {'met' if ratio < TARGET else 'not met'}")
+    print(f"audit / LTM: {ratio:.2f}; target at most {TARGET:g}: {'met' if ratio <= TARGET else 'not met'}")
 
 
 if __name__ == "__main__":

@@ -2,54 +2,59 @@
 inspects one ends up writing, done once, with partitions and folder paths resolved.
 
     import corvane_audit
-    report = corvane_audit.audit(text, source="edge-lb-01.conf")   # or audit(ltm, text=text)
+    report = corvane_audit.audit(text, source="edge-lb-01.conf")   # or audit(ltm, report=report)
     for finding in report.findings:
-        print(finding.check, finding.severity, finding.message,
+        print(finding.check, finding.severity, finding.message, finding.details,
               [(o.kind, o.path, o.line) for o in finding.objects])
 
-    corvane-audit CONFIG... [--format table|json] [--fail-on warning|error] [--graph FILE.dot|FILE.svg]
-                  [-j N] [--quiet] [--version]
+    corvane-audit CONFIG... [--format table|json] [--summary] [--check ID]... [--fail-on warning|error]
+                  [--graph FILE.dot|FILE.svg [--graph-all]] [-j N] [--quiet] [--version]
 
 Paths resolve as the appliance resolves them: a reference without a partition ("web_pool") means
 /Common/web_pool, and a pool in a folder ("/Tenant/app/web_pool") is found by its whole path.
 """
 import argparse
 import functools
-import ipaddress
 import json
+import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
-from collections import defaultdict
+import tempfile
+from collections import Counter, defaultdict
+from contextlib import contextmanager
 from dataclasses import dataclass, field
-from itertools import repeat
-from operator import attrgetter, methodcaller
+from itertools import accumulate, chain, compress, repeat
+from operator import attrgetter, itemgetter, methodcaller, not_
 from typing import List, Optional
 
 import corvane
 from corvane_fleet import (
     EXIT_FILE_ERROR,
     EXIT_FINDINGS,
+    KINDS,
     FileProblem,
     counts_phrase,
     describe_os_error,
     expand_inputs,
     plural,
     read_input,
-    run_with_progress,
     run_command,
+    run_with_progress,
     shorten,
     version,
 )
-from corvane_fleet.stanzas import KINDS, match_stanzas, pool_path, read_and_scan, scan
 
-__all__ = ["CHECKS", "SCHEMA_ID", "Finding", "ObjectRef", "Report", "audit", "dot_graph", "main", "pool_path"]
+__all__ = ["CHECKS", "GRAPH_ALL_UP_TO", "SCHEMA_ID", "Finding", "ObjectRef", "Report", "audit", "dot_graph",
+           "main", "pool_path"]
 
-SCHEMA_ID = "corvane-audit/1"
+SCHEMA_ID = "corvane-audit/2"
 SEVERITIES = ("info", "warning", "error")  # in rising order
 
-# check identifier -> (severity, what it finds). The identifiers are stable: scripts match them.
+# check identifier -> (severity, what it finds), in the order reports list them. The identifiers
+# are stable: scripts match them.
 CHECKS = {
     "missing-pool": ("error", "a virtual server uses a pool the configuration does not hold"),
     "missing-snat-pool": ("error", "a virtual server's source address translation uses a SNAT pool "
@@ -60,17 +65,28 @@ CHECKS = {
     "pool-members-down": ("warning", "a pool none of whose members can take traffic (each member's "
                                      "state is down or its session disabled)"),
     "duplicate-destination": ("error", "enabled virtual servers with the same destination address, "
-                                       "route domain, port and protocol"),
+                                       "route domain, port, protocol, mask and source"),
     "undeclared-partition": ("info", "objects in a partition the configuration does not declare"),
+    "partition-not-read": ("info", "objects in a partition whose stanza the reader could not read "
+                                   "(its default route domain is not known)"),
+    "refused-value": ("warning", "a value the reader refused: the object holds another value than "
+                                 "the text writes"),
     "unread-stanza": ("error", "a partition, virtual server, pool or SNAT pool stanza the reader "
                                "could not read (so it is missing from every other check)"),
+    "nothing-read": ("error", "an input without any partition, virtual server, pool or SNAT pool "
+                              "stanza: not a configuration"),
 }
+
+# Above this many virtual servers or pools, the graph draws only what the findings name (and its
+# neighbours) unless asked for everything: Graphviz takes minutes over thousands of nodes, and
+# what it draws cannot be read.
+GRAPH_ALL_UP_TO = 200
 
 
 @dataclass
 class ObjectRef:
     """An object a finding names: its kind ("partition", "virtual", "pool", "snatpool"), full
-    path, and the line of its stanza (None when no text was given or the stanza shares a line)."""
+    path, and a line: its stanza's, or for refused-value the refused line (None when not known)."""
 
     kind: str
     path: str
@@ -79,10 +95,14 @@ class ObjectRef:
 
 @dataclass
 class Finding:
+    """One finding; `details` holds what it refers to beyond its objects, by check (the fields are
+    listed in report-2.schema.json beside this module)."""
+
     check: str
     severity: str
     message: str
     objects: List[ObjectRef] = field(default_factory=list)
+    details: dict = field(default_factory=dict)
 
 
 @dataclass
@@ -90,6 +110,7 @@ class Report:
     source: str
     counts: dict  # kind -> number of records read
     findings: List[Finding] = field(default_factory=list)
+    checks: tuple = tuple(CHECKS)  # the checks that ran
 
     def summary(self):
         totals = {severity: 0 for severity in SEVERITIES}
@@ -97,17 +118,23 @@ class Report:
             totals[finding.severity] += 1
         return totals
 
+    def check_counts(self):
+        """check -> number of findings, for the checks with any, in the order of CHECKS."""
+        found = Counter(finding.check for finding in self.findings)
+        return {check: found[check] for check in CHECKS if found[check]}
+
     def reaches(self, severity):
         """Whether a finding of `severity` or above exists."""
         floor = SEVERITIES.index(severity)
         return any(SEVERITIES.index(finding.severity) >= floor for finding in self.findings)
 
     def to_dict(self):
-        """The JSON form; its schema ships as report.schema.json beside this module."""
+        """The JSON form; its schema ships as report-2.schema.json beside this module."""
         return {
             "schema": SCHEMA_ID,
             "source": self.source,
             "counts": {KINDS[kind].attribute: count for kind, count in self.counts.items()},
+            "checks": list(self.checks),
             "summary": self.summary(),
             "findings": [
                 {
@@ -115,6 +142,7 @@ class Report:
                     "severity": finding.severity,
                     "message": finding.message,
                     "objects": [{"kind": o.kind, "path": o.path, "line": o.line} for o in finding.objects],
+                    "details": finding.details,
                 }
                 for finding in self.findings
             ],
@@ -122,6 +150,24 @@ class Report:
 
 
 # ---- paths ---------------------------------------------------------------------------------------
+
+def _pool_path(pool):
+    """The full path of a pool, a `corvane.Pool` or its dict form. A pool read from a stanza holds
+    its name without the partition (or its whole path when it lies in a folder), and its partition
+    apart; the dict form leaves the partition out when it is Common."""
+    if isinstance(pool, dict):
+        name, partition = pool["name"], pool.get("partition", "Common")
+    else:
+        name, partition = str(pool), pool.partition
+    if name.startswith("/"):
+        return name
+    return f"/{partition}/{name}"
+
+
+# The one rule for pools' paths belongs with what corvane-convert shares; this copy stands in until
+# corvane_fleet exports it.
+pool_path = _pool_path
+
 
 def resolve(reference):
     """The full path a reference names: one without a partition lies in Common."""
@@ -137,6 +183,12 @@ def partition_of(path):
     return parts[1] if len(parts) > 2 and parts[1] else "Common"
 
 
+def _stanza_path(kind, header):
+    """The path of an object as its stanza's header names it: partitions by name, the others by
+    full path."""
+    return header if kind == "partition" else resolve(header) or header
+
+
 @functools.lru_cache(maxsize=None)
 def _port_number(port):
     if port.isdigit():
@@ -148,21 +200,21 @@ def _port_number(port):
     return number if number != 65535 else port
 
 
-@functools.lru_cache(maxsize=None)
 def _address(text):
     """IPv6 addresses have many spellings of one address; IPv4 addresses and names are compared as
     written."""
     if ":" not in text:
         return text
     try:
-        return str(ipaddress.ip_address(text))
-    except ValueError:
+        return socket.inet_ntop(socket.AF_INET6, socket.inet_pton(socket.AF_INET6, text))
+    except (OSError, ValueError):
         return text
 
 
 # Most destinations are "/partition/IPv4 address:port", with "%route domain" perhaps: an address
-# without ":" is compared as written, and the port is a number.
-_PLAIN_DESTINATION = re.compile(r"/([^/\s]*)/([0-9.]+)(?:%([0-9]+))?:([0-9]+)")
+# without ":" is compared as written, and the port is a number. Over destinations a line each, a
+# line is that in its parts, or else whole in the last group.
+_DESTINATION_LINES = re.compile(r"^(?:/([^/\s]*)/([0-9.]+)(?:%([0-9]+))?:([0-9]+)|(.*))$", re.MULTILINE)
 
 
 def destination_key(destination, default_rds):
@@ -183,6 +235,24 @@ def destination_key(destination, default_rds):
     address, percent, rd_text = address.partition("%")
     rd = int(rd_text) if percent and rd_text.isdigit() else default_rds.get(partition, 0)
     return _address(address), rd, _port_number(port)
+
+
+def _network(text, unwritten):
+    """A mask or source as compared: `unwritten` when it is not written, IPv6 addresses in one
+    spelling."""
+    text = text.strip()
+    if not text:
+        return unwritten
+    address, slash, length = text.partition("/")
+    return _address(address) + slash + length
+
+
+def _mask_and_source(mask, source, ipv6):
+    """(mask, source) as compared. A virtual server without them listens for one address (a host
+    mask) from any source, as one that writes those does."""
+    if ipv6:
+        return _network(mask, "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff"), _network(source, "::/0")
+    return _network(mask, "255.255.255.255"), _network(source, "0.0.0.0/0")
 
 
 @functools.lru_cache(maxsize=None)
@@ -209,43 +279,44 @@ class _Converted(dict):
 
 
 _STATE_SESSION = attrgetter("state", "session")
-_VIRTUAL_FIELDS = attrgetter("name", "pool", "snat.pool", "disabled", "destination", "ip_protocol")
+_MEMBERS = attrgetter("members")
+_VIRTUAL_FIELDS = attrgetter("name", "pool", "snat.pool", "destination")
+# Read only for virtual servers whose destination address, route domain and port another shares.
+_VIRTUAL_LISTENING = attrgetter("disabled", "ip_protocol", "mask", "source")
 
 
 class _Records:
-    """The fields of an LTM's records the checks read, each list in the LTM's order. The dict form
-    of the whole LTM builds every field of every record (a virtual server's profiles, rules and
-    policies among them); this reads each field needed once, as an attribute read builds a new
-    object each time, and mostly through calls that walk a whole list at once. A pool is let go
-    once read, so its members stay in the processor's caches while they are looked at."""
+    """The fields of an LTM's records the checks read, each list in the LTM's order. Each list of
+    the LTM and each field is read once, as every read builds new objects, and through calls that
+    walk a whole list at once."""
 
     def __init__(self, ltm):
         self.partitions = [(partition.name, partition.rd) for partition in ltm.partitions]
+        self.virtual_servers = ltm.virtual_servers
         # The fields as columns, one list each (empty lists when there is no virtual server).
-        names, pools, snat_pools, disabled, destinations, protocols = \
-            list(zip(*map(_VIRTUAL_FIELDS, ltm.virtual_servers))) or [()] * 6
+        names, pools, snat_pools, destinations = list(zip(*map(_VIRTUAL_FIELDS, self.virtual_servers))) or [()] * 4
         self.virtual_names, self.virtual_pools = list(map(str, names)), list(map(str, pools))
-        self.virtual_snat_pools, self.virtual_disabled = list(snat_pools), list(disabled)
-        self.virtual_destinations, self.virtual_protocols = list(map(str, destinations)), list(protocols)
-        self.pool_paths, self.pool_sizes, self.pool_all_down = [], [], []
-        # (state, session) -> whether a member with them cannot take traffic: configurations use
-        # few distinct pairs, so each is looked at once.
+        self.virtual_snat_pools, self.virtual_destinations = snat_pools, list(map(str, destinations))
+        pools = ltm.pools
+        self.pool_paths = list(map(pool_path, pools))
+        members = list(map(_MEMBERS, pools))
+        del pools
+        self.pool_sizes = list(map(len, members))
+        # Whether each member cannot take traffic, over all members at once; configurations use
+        # few distinct (state, session) pairs, so each is looked at once.
         down = _Converted(lambda pair: _down(*pair)).__getitem__
-        for pool in ltm.pools:
-            members = pool.members
-            self.pool_paths.append(pool_path(pool))
-            self.pool_sizes.append(len(members))
-            self.pool_all_down.append(all(map(down, map(_STATE_SESSION, members))))
+        down_before = list(accumulate(map(down, map(_STATE_SESSION, chain.from_iterable(members))), initial=0))
+        del members
+        # A pool's members are all down when the running count of members down rises by its size
+        # over its run.
+        self.pool_all_down = [size > 0 and down_before[end] - down_before[end - size] == size
+                              for size, end in zip(self.pool_sizes, accumulate(self.pool_sizes))]
         self.snat_pools = [str(snat_pool.name) for snat_pool in ltm.snat_pools]
 
-    def keys(self):
-        """kind -> the names the records show, as `corvane_fleet.stanzas.match_stanzas` takes them."""
-        return {
-            "partition": [name for name, _ in self.partitions],
-            "virtual": self.virtual_names,
-            "pool": self.pool_paths,
-            "snatpool": self.snat_pools,
-        }
+    def counts(self, common_added):
+        """kind -> records read; `common_added`: the last partition is the one the reader added."""
+        return {"partition": len(self.partitions) - common_added, "virtual": len(self.virtual_names),
+                "pool": len(self.pool_paths), "snatpool": len(self.snat_pools)}
 
 
 def _resolved(references):
@@ -253,10 +324,8 @@ def _resolved(references):
     return {reference: resolve(reference) for reference in set(references)}
 
 
-def _unused(targets, resolved):
-    """(indexes, paths) of the targets no reference names, in the targets' order; `resolved` is
-    reference -> the path it names."""
-    used = set(resolved.values())
+def _unused(targets, used):
+    """(indexes, paths) of the targets whose path is not in `used`, in the targets' order."""
     paths = [path for path in targets if path not in used]
     return list(map(targets.__getitem__, paths)), paths
 
@@ -277,6 +346,38 @@ def _folder_partition(folder):
     return partition_of(folder + "/x") if folder.startswith("/") else "Common"
 
 
+_KIND_AND_READ = itemgetter("kind", "read")
+_LINE = itemgetter("line")
+
+
+class _Reading:
+    """What the reader's report tells the checks: the stanzas it read and did not, by kind."""
+
+    def __init__(self, report, records):
+        self.stanzas = report["stanzas"]
+        self.common_added = bool(report["common_added"])
+        self.refused = report["refused"]
+        self.nothing_recognised = not self.stanzas
+        self.kinds_and_reads = list(map(_KIND_AND_READ, self.stanzas))
+        self.unread = list(compress(self.stanzas, map(not_, map(itemgetter(1), self.kinds_and_reads))))
+        self.record_counts = records.counts(False)
+        self._lines = None
+
+    def lines(self, kind):
+        """The line of the stanza of each record of `kind`, or None when not known. The i-th stanza
+        read of a kind is the i-th record of that kind; a kind whose records differ in number from
+        its stanzas read (an LTM changed since) has no lines."""
+        if self._lines is None:
+            lines = {kind: [] for kind in KINDS}
+            for (stanza_kind, read), line in zip(self.kinds_and_reads, map(_LINE, self.stanzas)):
+                if read:
+                    lines[stanza_kind].append(line)
+            if self.common_added:
+                lines["partition"].append(None)
+            self._lines = {kind: run if len(run) == self.record_counts[kind] else None for kind, run in lines.items()}
+        return self._lines[kind]
+
+
 # ---- the checks ----------------------------------------------------------------------------------
 
 class _Audit:
@@ -284,37 +385,28 @@ class _Audit:
     partition checks first ask, over whole lists at once, whether anything is amiss, and walk the
     records one by one only to name what is."""
 
-    def __init__(self, records, reading, scanned):
+    def __init__(self, records, reading):
         self.records = records
         self.reading = reading
-        self.scanned = scanned
         self.findings = {check: [] for check in CHECKS}
-        self.placing = []  # (kind, indexes of its records, their ObjectRefs) waiting for their lines
 
     def refs(self, kind, indexes, paths):
-        """ObjectRefs for records of `kind`; their lines are found for all of them at the end."""
-        refs = list(map(ObjectRef, repeat(kind), paths))
-        self.placing.append((kind, indexes, refs))
-        return refs
+        """ObjectRefs for records of `kind`, each with its stanza's line when that is known."""
+        lines = self.reading.lines(kind) if self.reading is not None else None
+        found = map(lines.__getitem__, indexes) if lines is not None else repeat(None)
+        return list(map(ObjectRef, repeat(kind), paths, found))
 
-    def add(self, check, message, objects):
-        self.findings[check].append(Finding(check, CHECKS[check][0], message, objects))
+    def add(self, check, message, objects, details=None):
+        self.findings[check].append(Finding(check, CHECKS[check][0], message, objects, details or {}))
 
     def add_each(self, check, message, kind, indexes, paths):
-        """One finding with one object for each of `indexes`."""
+        """One finding with one object, and no details, for each of `indexes`."""
         refs = self.refs(kind, indexes, paths)
         self.findings[check].extend(map(Finding, repeat(check), repeat(CHECKS[check][0]), repeat(message),
                                         map(list, zip(refs))))
 
-    def _place(self):
-        """Gives each ObjectRef the line of its stanza, counting the lines of all in one pass."""
-        if self.reading is None:
-            return
-        offsets = [list(map(self.reading.offsets[kind].__getitem__, indexes)) for kind, indexes, _ in self.placing]
-        lines = self.scanned.line_numbers([offset for run in offsets for offset in run if offset is not None])
-        for (_, _, refs), run in zip(self.placing, offsets):
-            for ref, offset in zip(refs, run):
-                ref.line = lines.get(offset)
+    def virtual_paths(self, indexes):
+        return [resolve(self.records.virtual_names[index]) or "" for index in indexes]
 
     def run(self):
         records = self.records
@@ -325,86 +417,95 @@ class _Audit:
 
         pool_references = _resolved(records.virtual_pools)
         snat_pool_references = _resolved(records.virtual_snat_pools)
-        self._references(pools, records.virtual_pools, pool_references, "missing-pool", "pool")
-        self._references(snat_pools, records.virtual_snat_pools, snat_pool_references, "missing-snat-pool",
-                         "SNAT pool")
-        destinations = self._destinations(default_rds)
-
-        self.add_each("unused-pool", "no virtual server uses it", "pool", *_unused(pools, pool_references))
+        used_pools, used_snat_pools = set(pool_references.values()), set(snat_pool_references.values())
+        self._references(pools, used_pools, records.virtual_pools, pool_references, "missing-pool", "pool", "pool")
+        self._references(snat_pools, used_snat_pools, records.virtual_snat_pools, snat_pool_references,
+                         "missing-snat-pool", "SNAT pool", "snat_pool")
+        self.add_each("unused-pool", "no virtual server uses it", "pool", *_unused(pools, used_pools))
+        self.add_each("unused-snat-pool", "no virtual server uses it", "snatpool", *_unused(snat_pools, used_snat_pools))
         sizes, all_down = records.pool_sizes, records.pool_all_down
         empty = [index for index in pools.values() if not sizes[index]]
         self.add_each("empty-pool", "has no members", "pool", empty, map(records.pool_paths.__getitem__, empty))
         for path, index in pools.items():
-            if all_down[index] and sizes[index]:
+            if all_down[index]:
                 self.add("pool-members-down",
                          f"none of its {plural(sizes[index], 'member')} can take traffic "
-                         "(each is down or disabled)", self.refs("pool", [index], [path]))
-        self.add_each("unused-snat-pool", "no virtual server uses it", "snatpool",
-                      *_unused(snat_pools, snat_pool_references))
-
-        for (address, rd, port, protocol), indexes in destinations.items():
-            if len(indexes) > 1:
-                self.add("duplicate-destination",
-                         f"{len(indexes)} enabled virtual servers listen on {address}%{rd}:{port} "
-                         f"{protocol or '(no protocol)'}",
-                         self.refs("virtual", indexes, map(records.virtual_names.__getitem__, indexes)))
-        self._undeclared(declared, pools, snat_pools)
+                         "(each is down or disabled)", self.refs("pool", [index], [path]),
+                         {"members": sizes[index]})
+        self._duplicates(default_rds)
+        self._partitions(declared, pools, snat_pools)
         if self.reading is not None:
-            for stanza in self.reading.unread:
-                path = resolve(stanza.name) if stanza.kind != "partition" else stanza.name
-                self.add("unread-stanza", stanza.reason,
-                         [ObjectRef(stanza.kind, path or stanza.name, stanza.line)])
-        self._place()
+            self._reading()
         return [finding for findings in self.findings.values() for finding in findings]
 
-    def _references(self, targets, references, resolved, check, title):
+    def _references(self, targets, used, references, resolved, check, title, detail):
         """Virtual servers whose reference (a pool's or a SNAT pool's) names no target; `resolved`
-        is reference -> the path it names."""
-        if all(path is None or path in targets for path in resolved.values()):
+        is reference -> the path it names, and `used` the paths named (None for no reference)."""
+        if targets.keys() >= used - {None}:
             return
-        names = self.records.virtual_names
         for index, reference in enumerate(references):
             path = resolved[reference]
             if path is not None and path not in targets:
                 self.add(check, f"uses {title} {path}, which the configuration does not hold",
-                         self.refs("virtual", [index], [names[index]]))
+                         self.refs("virtual", [index], self.virtual_paths([index])), {detail: path})
 
-    def _destinations(self, default_rds):
-        """(address, route domain, port, protocol) -> indexes of the enabled virtual servers on it."""
+    def _duplicates(self, default_rds):
+        """Enabled virtual servers that share a destination, protocol, mask and source. The
+        destinations are keyed a column at a time; the other fields are read only for the virtual
+        servers whose destination another shares."""
         records = self.records
-        destinations = defaultdict(list)
-        plain = _PLAIN_DESTINATION.fullmatch
-        # Few distinct protocols, ports and partitions: each is converted once.
-        protocols = {protocol: protocol.strip() for protocol in set(records.virtual_protocols)}
-        ports = _Converted(int)
-        partition_rds = _Converted(lambda partition: default_rds.get(partition or "Common", 0))
-        for index, (disabled, destination, protocol) in enumerate(
-                zip(records.virtual_disabled, records.virtual_destinations, records.virtual_protocols)):
-            if disabled:
-                continue
-            match = plain(destination)
-            if match is not None:  # destination_key's answer, without its general steps
-                partition, address, rd, port = match.groups()
-                key = (address, int(rd) if rd else partition_rds[partition], ports[port], protocols[protocol])
-            elif destination.strip():
-                key = destination_key(destination, default_rds) + (protocols[protocol],)
-            else:
-                continue
-            destinations[key].append(index)
-        return destinations
+        destinations = records.virtual_destinations
+        if not destinations:
+            return
+        text = "\n".join(destinations)
+        if text.count("\n") == len(destinations) - 1:
+            parts = _DESTINATION_LINES.findall(text)
+        else:  # a destination set by a program holds a line break: each is looked at whole
+            parts = [("", "", "", "", destination) for destination in destinations]
+        partitions, addresses, rds, ports, _ = zip(*parts)
+        # Few distinct partitions, route domains and ports: each is converted once.
+        route_domain = _Converted(lambda pair: int(pair[1]) if pair[1] else default_rds.get(pair[0] or "Common", 0))
+        port_number = _Converted(lambda port: int(port) if port else None)
+        keys = list(zip(addresses, map(route_domain.__getitem__, zip(partitions, rds)),
+                        map(port_number.__getitem__, ports)))
+        for index in compress(range(len(keys)), map(not_, addresses)):  # the destinations written otherwise
+            keys[index] = destination_key(destinations[index], default_rds) if destinations[index].strip() else None
+        counted = Counter(keys)
+        without_destination = counted.pop(None, 0)
+        if len(counted) == len(keys) - without_destination:  # no destination repeats
+            return
+        shared = defaultdict(list)
+        listening = _Converted(lambda fields: (fields[0].strip(),) + _mask_and_source(*fields[1:]))
+        virtual_servers = records.virtual_servers
+        for index, key in enumerate(keys):
+            if key is not None and counted[key] > 1:
+                disabled, protocol, mask, source = _VIRTUAL_LISTENING(virtual_servers[index])
+                if not disabled:
+                    shared[key + listening[protocol, mask, source, ":" in key[0]]].append(index)
+        for key in [key for key, indexes in shared.items() if len(indexes) < 2]:
+            del shared[key]
+        for (address, rd, port, protocol, mask, source), indexes in shared.items():
+            self.add("duplicate-destination",
+                     f"{len(indexes)} enabled virtual servers listen on {address}%{rd}:{port} "
+                     f"{protocol or '(no protocol)'}, mask {mask}, from {source}",
+                     self.refs("virtual", indexes, self.virtual_paths(indexes)),
+                     {"address": address, "route_domain": rd, "port": port, "protocol": protocol,
+                      "mask": mask, "source": source})
 
-    def _undeclared(self, declared, pools, snat_pools):
-        """Objects in partitions the configuration does not declare, by partition in the order they
-        are first met: virtual servers, then pools, then SNAT pools."""
+    def _partitions(self, declared, pools, snat_pools):
+        """Objects in partitions the configuration does not declare, or whose stanza it could not
+        read, by partition in the order they are first met: virtual servers, then pools, then SNAT
+        pools."""
         # A path beginning "/partition/" lies in that partition; one that begins otherwise is
         # looked at closely (a partition's name holding "/" too: "/a/b/x" lies in a).
         in_declared = methodcaller("startswith", tuple(f"/{name}/" for name in declared if "/" not in name))
-        groups = [("virtual", self.records.virtual_names, range(len(self.records.virtual_names))),
+        virtual_names = self.records.virtual_names
+        groups = [("virtual", virtual_names, range(len(virtual_names))),
                   ("pool", pools.keys(), pools.values()),
                   ("snatpool", snat_pools.keys(), snat_pools.values())]
         if all(all(map(in_declared, paths)) for _, paths, _ in groups):
             return
-        undeclared = defaultdict(list)
+        outside = defaultdict(list)
         partitions = {}  # folder -> its partition
         for kind, paths, indexes in groups:
             for path, index in zip(paths, indexes):
@@ -416,37 +517,82 @@ class _Audit:
                 if folder not in partitions:
                     partitions[folder] = _folder_partition(folder)
                 if partitions[folder] not in declared:
-                    undeclared[partitions[folder]] += self.refs(kind, [index], [path])
-        for partition, refs in undeclared.items():
-            self.add("undeclared-partition",
-                     f"{plural(len(refs), 'object is', 'objects are')} in partition {partition}, which "
-                     "the configuration does not declare", refs)
+                    path = resolve(path) if kind == "virtual" else path
+                    outside[partitions[folder]] += self.refs(kind, [index], [path])
+        unread = {}  # partition -> the line of its first stanza not read
+        for stanza in self.reading.unread if self.reading is not None else ():
+            if stanza["kind"] == "partition":
+                unread.setdefault(stanza["path"], stanza["line"])
+        for partition, refs in outside.items():
+            objects = plural(len(refs), "object is", "objects are")
+            if partition in unread:
+                self.add("partition-not-read",
+                         f"{objects} in partition {partition}, whose stanza (line {unread[partition]}) was "
+                         "not read, so its default route domain is not known", refs,
+                         {"partition": partition, "line": unread[partition]})
+            else:
+                self.add("undeclared-partition",
+                         f"{objects} in partition {partition}, which the configuration does not declare",
+                         refs, {"partition": partition})
+
+    def _reading(self):
+        """The reader's own findings: values it refused, stanzas it could not read, and a text in
+        which it recognised nothing."""
+        for refused in self.reading.refused:
+            kind, key, value, kept = refused["kind"], refused["key"], refused["value"], refused["kept"]
+            self.add("refused-value", f"{key} {_shown(value)} is not a valid value; it reads as {_shown(kept)}",
+                     [ObjectRef(kind, _stanza_path(kind, refused["path"]), refused["line"])],
+                     {"key": key, "value": value, "kept": kept})
+        for stanza in self.reading.unread:
+            kind, error = stanza["kind"], stanza["error"]
+            self.add("unread-stanza", error, [ObjectRef(kind, _stanza_path(kind, stanza["path"]), stanza["line"])],
+                     {"error": error})
+        if self.reading.nothing_recognised:
+            self.add("nothing-read", "no partition, virtual server, pool or SNAT pool stanza was found: "
+                                     "this is not a configuration", [])
 
 
-def audit(config, *, text=None, source="<text>"):
-    """Audits a configuration: `config` is its text, or an `LTM` (give `text=` as well, the text it
-    was read from, for the stanzas' line numbers and the stanzas that were not read). Without the
-    text, lines are None, there is no unread-stanza check, and the counts include the Common
-    partition the reader adds when none is declared."""
+def _shown(value):
+    """A value in a message: as written, or quoted when empty or holding blanks."""
+    text = str(value)
+    return text if text and not any(character.isspace() for character in text) else json.dumps(text)
+
+
+def _selected(checks):
+    """The checks to run, in the order of CHECKS; ValueError names an unknown one."""
+    if checks is None:
+        return tuple(CHECKS)
+    wanted = set(checks)
+    unknown = sorted(wanted - set(CHECKS))
+    if unknown:
+        raise ValueError(f"unknown check {unknown[0]!r}; the checks are: {', '.join(CHECKS)}")
+    return tuple(check for check in CHECKS if check in wanted)
+
+
+def audit(config, *, text=None, report=None, source="<text>", checks=None):
+    """Audits a configuration. `config` is its text, read once with `corvane.read`; or an `LTM`,
+    with `report=` the report `corvane.read` gave with it, or `text=` the text it was read from,
+    which is then read again with `corvane.read` for its report. The report gives the lines of the
+    objects (its stanzas read, by place, are the LTM's records), the stanzas and values the reader
+    could not read, and whether it recognised anything. With neither, lines are None, those checks
+    do not run, and the counts include the Common partition the reader adds when none is declared.
+    `checks` keeps the findings of only those checks (identifiers of CHECKS)."""
+    selected = _selected(checks)
     if isinstance(config, str):
-        text = config
-        config, scanned = read_and_scan(text, corvane.LTM)
-        return _audit_records(_Records(config), text, source, scanned)
-    # An LTM at hand may have been changed since it was read, so its pools' paths are its own.
-    scanned = scan(text) if text is not None else None
-    return _audit_records(_Records(config), text, source, scanned)
+        config, report = corvane.read(config)
+    elif report is None and text is not None:
+        report = corvane.read(text)[1]
+    return _audit(config, report, source, selected)
 
 
-def _audit_records(records, text, source, scanned):
-    """The report on `records`; `scanned` is the scan of `text`, when the text is known."""
-    reading = match_stanzas(text, records.keys(), scanned) if text is not None else None
-    findings = _Audit(records, reading, scanned).run()
-    if reading is not None:
-        counts = dict(reading.counts)
-    else:
-        counts = {"partition": len(records.partitions), "virtual": len(records.virtual_names),
-                  "pool": len(records.pool_paths), "snatpool": len(records.snat_pools)}
-    return Report(source, counts, findings)
+def _audit(ltm, report, source, checks):
+    records = _Records(ltm)
+    reading = _Reading(report, records) if report is not None else None
+    findings = _Audit(records, reading).run()
+    if len(checks) < len(CHECKS):
+        findings = [finding for finding in findings if finding.check in checks]
+    counts = records.counts(reading is not None and reading.common_added)
+    return Report(source, counts, findings, checks)
 
 
 # ---- the graph ---------------------------------------------------------------------------------
@@ -464,35 +610,67 @@ def _member_label(member):
     return label if member["destination"] == name else f"{label}\n{member['destination']}"
 
 
-def dot_graph(config):
+_GRAPH_VIRTUAL_FIELDS = attrgetter("name", "destination", "pool")
+
+
+def _graph_records(config):
+    """([(name, destination, pool reference)], [(pool path, pool)]) of an `LTM` or its dict form;
+    a pool's members are read only when it is drawn."""
+    if isinstance(config, dict):
+        virtuals = [(v["name"], v["destination"], v.get("pool", "")) for v in config["virtual_servers"]]
+        return virtuals, [(pool_path(pool), pool) for pool in config["pools"]]
+    virtuals = [(str(name), str(destination), str(pool))
+                for name, destination, pool in map(_GRAPH_VIRTUAL_FIELDS, config.virtual_servers)]
+    return virtuals, [(pool_path(pool), pool) for pool in config.pools]
+
+
+def _members(pool):
+    return (pool if isinstance(pool, dict) else pool.to_dict()).get("members", [])
+
+
+def dot_graph(config, only=None):
     """The virtual server -> pool -> member graph in Graphviz DOT; `config` is an `LTM` or its dict
-    form. A pool or SNAT pool that a virtual server names but the configuration lacks is drawn in
-    red."""
-    data = config if isinstance(config, dict) else config.to_dict()
-    pools = {pool_path(pool): pool for pool in data["pools"]}
-    lines = [
-        "digraph corvane {",
-        "  rankdir=LR;",
-        '  node [fontname="Helvetica", fontsize=10];',
-    ]
-    for path, pool in pools.items():
+    form. A pool that a virtual server names but the configuration lacks is drawn in red. `only`,
+    (kind, full path) pairs such as a report's objects, draws only those virtual servers and pools
+    and their neighbours: a virtual server's pool with its members, and a pool's members and the
+    virtual servers that use it."""
+    virtuals, pools = _graph_records(config)
+    references = [resolve(pool) for _, _, pool in virtuals]
+    lines = ["digraph corvane {", "  rankdir=LR;", '  node [fontname="Helvetica", fontsize=10];']
+    if only is None:
+        drawn_virtuals = range(len(virtuals))
+        drawn_pools = None
+    else:
+        named = set(only)
+        named_pools = {path for kind, path in named if kind == "pool"}
+        is_named = [("virtual", resolve(name)) in named for name, _, _ in virtuals]
+        drawn_virtuals = [index for index, pool in enumerate(references) if is_named[index] or pool in named_pools]
+        drawn_pools = named_pools | {references[index] for index in drawn_virtuals if is_named[index]}
+        shown = sum(path in drawn_pools for path, _ in pools)
+        label = (f"{len(drawn_virtuals)} of {plural(len(virtuals), 'virtual server')} and {shown} of "
+                 f"{plural(len(pools), 'pool')}: those the findings name, and their neighbours")
+        lines += [f"  label={_quoted(label)};", "  labelloc=t;"]
+    known = set()
+    for path, pool in pools:
+        known.add(path)
+        if drawn_pools is not None and path not in drawn_pools:
+            continue
         lines.append(f"  {_quoted('pool:' + path)} [label={_quoted(path)}, shape=ellipse];")
-        for number, member in enumerate(pool.get("members", []), 1):
+        for number, member in enumerate(_members(pool), 1):
             # Names and ports need not be unique within a pool, so members are told apart by place.
             member_id = f"member:{path}#{number}"
-            label = _member_label(member)
             style = ", style=dashed" if _member_down(member) else ""
-            lines.append(f"  {_quoted(member_id)} [label={_quoted(label)}, shape=note{style}];")
+            lines.append(f"  {_quoted(member_id)} [label={_quoted(_member_label(member))}, shape=note{style}];")
             lines.append(f"  {_quoted('pool:' + path)} -> {_quoted(member_id)};")
     missing = set()
-    for virtual in data["virtual_servers"]:
-        name = virtual["name"]
-        label = f"{name}\n{virtual['destination']}"
+    for index in drawn_virtuals:
+        name, destination, _ = virtuals[index]
+        pool = references[index]
+        label = f"{name}\n{destination}"
         lines.append(f"  {_quoted('virtual:' + name)} [label={_quoted(label)}, shape=box];")
-        pool = resolve(virtual.get("pool", ""))
         if pool is None:
             continue
-        if pool not in pools and pool not in missing:
+        if pool not in known and pool not in missing:
             missing.add(pool)
             lines.append(f"  {_quoted('pool:' + pool)} [label={_quoted(pool + ' (missing)')}, "
                          "shape=ellipse, color=red, fontcolor=red];")
@@ -502,24 +680,57 @@ def dot_graph(config):
     return "\n".join(lines) + "\n"
 
 
+@contextmanager
+def _replaced_when_complete(path):
+    """A temporary name in `path`'s folder to write the file at; renamed over `path` when the block
+    completes, removed on any failure, so that `path` is never left half written. An OSError is a
+    one-line FileProblem."""
+    try:
+        descriptor, temporary = tempfile.mkstemp(prefix=f".{os.path.basename(path)}.", suffix=".tmp",
+                                                 dir=os.path.dirname(path) or ".")
+        os.close(descriptor)
+    except OSError as error:
+        raise FileProblem(f"cannot write {path!r}: {describe_os_error(error)}") from None
+    try:
+        yield temporary
+        # The temporary file is private to its owner; the file written is as any new file is.
+        umask = os.umask(0o22)
+        os.umask(umask)
+        os.chmod(temporary, 0o666 & ~umask)
+        os.replace(temporary, path)
+    except BaseException as error:
+        try:
+            os.unlink(temporary)
+        except OSError:
+            pass
+        if isinstance(error, OSError):
+            raise FileProblem(f"cannot write {path!r}: {describe_os_error(error)}") from None
+        raise
+
+
+def _write_atomically(path, data):
+    """Writes `data` (bytes) to `path` through a temporary file beside it."""
+    with _replaced_when_complete(path) as temporary:
+        with open(temporary, "wb") as target:
+            target.write(data)
+
+
 def write_graph(dot_text, path):
-    """Writes DOT to a .dot file, or renders it with Graphviz's `dot` for .svg."""
-    if path.endswith(".svg"):
-        program = shutil.which("dot")
-        if program is None:
-            raise FileProblem(f"cannot render {path!r}: Graphviz's 'dot' program is not installed "
-                              "(write a .dot file instead)")
-        result = subprocess.run([program, "-Tsvg", "-o", path], input=dot_text.encode("utf-8"),
+    """Writes DOT to a .dot file, or renders it with Graphviz's `dot` for .svg; either way `path`
+    appears only when complete."""
+    if not path.endswith(".svg"):
+        _write_atomically(path, dot_text.encode("utf-8"))
+        return
+    program = shutil.which("dot")
+    if program is None:
+        raise FileProblem(f"cannot render {path!r}: Graphviz's 'dot' program is not installed "
+                          "(write a .dot file instead)")
+    with _replaced_when_complete(path) as temporary:
+        result = subprocess.run([program, "-Tsvg", "-o", temporary], input=dot_text.encode("utf-8"),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         if result.returncode != 0:
             message = result.stderr.decode("utf-8", "replace").strip().splitlines()
             raise FileProblem(f"cannot render {path!r}: dot: {message[-1] if message else 'failed'}")
-        return
-    try:
-        with open(path, "w", encoding="utf-8") as target:
-            target.write(dot_text)
-    except OSError as error:
-        raise FileProblem(f"cannot write {path!r}: {describe_os_error(error)}") from None
 
 
 # ---- the command ---------------------------------------------------------------------------------
@@ -528,7 +739,9 @@ def write_graph(dot_text, path):
 class Task:
     source: object  # corvane_fleet.Input
     text: Optional[str]  # standard input, read before the workers start
+    checks: tuple
     graph: bool
+    graph_all: bool
 
 
 @dataclass
@@ -537,6 +750,9 @@ class Outcome:
     problem: Optional[str] = None
     report: Optional[Report] = None
     graph: Optional[str] = None
+    graph_note: Optional[str] = None  # why the graph leaves objects out, when it does
+    unread: int = 0  # stanzas the reader could not read
+    nothing_recognised: bool = False  # no stanza of the four kinds in the input
 
 
 def audit_one(task):
@@ -547,10 +763,21 @@ def audit_one(task):
     except FileProblem as problem:
         outcome.problem = str(problem)
         return outcome
-    ltm, scanned = read_and_scan(text, corvane.LTM)
-    outcome.report = _audit_records(_Records(ltm), text, task.source.label, scanned)
+    ltm, reading = corvane.read(text)
+    del text  # a large text is not needed while the records are read
+    outcome.report = _audit(ltm, reading, task.source.label, task.checks)
+    outcome.unread = sum(not stanza["read"] for stanza in reading["stanzas"])
+    outcome.nothing_recognised = not reading["stanzas"]
     if task.graph:
-        outcome.graph = dot_graph(ltm)
+        counts = outcome.report.counts
+        if task.graph_all or max(counts["virtual"], counts["pool"]) <= GRAPH_ALL_UP_TO:
+            outcome.graph = dot_graph(ltm)
+        else:
+            named = {(o.kind, o.path) for finding in outcome.report.findings for o in finding.objects}
+            outcome.graph = dot_graph(ltm, only=named)
+            outcome.graph_note = (f"the graph draws only the objects the findings name and their neighbours: "
+                                  f"the configuration holds more than {GRAPH_ALL_UP_TO} virtual servers or "
+                                  "pools (--graph-all draws all)")
     return outcome
 
 
@@ -559,14 +786,15 @@ def _object_text(ref):
     return f"{KINDS[ref.kind].title} {ref.path}{where}"
 
 
+def _severity_phrase(totals):
+    return ", ".join(plural(totals[severity], severity) for severity in reversed(SEVERITIES) if totals[severity])
+
+
 def table_lines(report, quiet=False):
     """The readable report: the counts, then the findings grouped by check with their numbers."""
-    summary = report.summary()
     if not report.findings:
         return [] if quiet else [f"{report.source}: {counts_phrase(report.counts)}; no findings"]
-    totals = ", ".join(plural(summary[severity], severity) for severity in reversed(SEVERITIES)
-                       if summary[severity])
-    lines = [f"{report.source}: {counts_phrase(report.counts)}; {totals}"]
+    lines = [f"{report.source}: {counts_phrase(report.counts)}; {_severity_phrase(report.summary())}"]
     groups = defaultdict(list)
     for finding in report.findings:
         groups[finding.check].append(finding)
@@ -577,9 +805,18 @@ def table_lines(report, quiet=False):
             if len(finding.objects) == 1:
                 lines.append(f"    {_object_text(finding.objects[0])}: {message}")
             else:
-                lines.append(f"    {message}:")
+                lines.append(f"    {message}" + (":" if finding.objects else ""))
                 lines.extend(f"      {_object_text(ref)}" for ref in finding.objects)
     return lines
+
+
+def summary_line(label, severities, checks):
+    """'label: 1 error, 2 warnings; missing-pool 1, unused-pool 2', or 'label: no findings';
+    `severities` and `checks` are counts by severity and by check."""
+    if not any(checks.values()):
+        return f"{label}: no findings"
+    by_check = ", ".join(f"{check} {checks[check]}" for check in CHECKS if checks.get(check))
+    return f"{label}: {_severity_phrase(severities)}; {by_check}"
 
 
 def argument_parser(prog):
@@ -587,18 +824,27 @@ def argument_parser(prog):
         prog=prog,
         description="Audit load-balancer configuration files: missing and unused pools and SNAT "
                     "pools, pools that cannot take traffic, colliding destinations, undeclared "
-                    "partitions, and stanzas that could not be read.",
+                    "partitions, and what the reader could not read.",
     )
     parser.add_argument("config", metavar="CONFIG", nargs="+",
                         help="configuration text files (UTF-8), directories of them, or - for "
                              "standard input")
     parser.add_argument("--format", choices=("table", "json"), default="table",
                         help="table (default) for people; json for one document per input, a line each")
+    parser.add_argument("--summary", action="store_true",
+                        help="instead of the findings, a line of counts by check for each input and one "
+                             "for all of them (table format)")
+    parser.add_argument("--check", dest="checks", action="append", metavar="ID",
+                        help="run only this check (repeatable); the checks: " + ", ".join(CHECKS))
     parser.add_argument("--fail-on", choices=("warning", "error"),
                         help="exit with status 1 when a finding of this severity or above exists")
     parser.add_argument("--graph", metavar="FILE",
                         help="write the virtual server -> pool -> member graph of the one input to "
-                             "FILE: Graphviz DOT, or SVG rendered by Graphviz's dot when FILE ends in .svg")
+                             "FILE: Graphviz DOT, or SVG rendered by Graphviz's dot when FILE ends in "
+                             f".svg. Above {GRAPH_ALL_UP_TO} virtual servers or pools it draws only what "
+                             "the findings name and their neighbours")
+    parser.add_argument("--graph-all", action="store_true",
+                        help="with --graph, draw every object however many there are")
     parser.add_argument("-j", "--jobs", type=int, default=1, metavar="N",
                         help="audit in N processes (default: 1)")
     parser.add_argument("-q", "--quiet", action="store_true",
@@ -613,6 +859,14 @@ def main(argv=None, prog="corvane-audit"):
     args = parser.parse_args(argv)
     if args.jobs < 1:
         parser.error("-j needs a number of processes of at least 1")
+    try:
+        args.checks = _selected(args.checks)
+    except ValueError as error:
+        parser.error(str(error))
+    if args.summary and args.format == "json":
+        parser.error("--summary is a table; --format json writes every finding")
+    if args.graph_all and not args.graph:
+        parser.error("--graph-all draws the graph --graph writes; give --graph FILE")
     return run_command(lambda: _run(parser, args, prog))
 
 
@@ -621,16 +875,24 @@ def _run(parser, args, prog):
         inputs = expand_inputs(args.config)
         if args.graph and len(inputs) > 1:
             parser.error(f"--graph draws one configuration; {len(inputs)} inputs were given")
-        tasks = [Task(source, read_input(source) if source.is_stdin else None, bool(args.graph))
+        tasks = [Task(source, read_input(source) if source.is_stdin else None, args.checks, bool(args.graph),
+                      args.graph_all)
                  for source in inputs]
     except FileProblem as problem:
         print(f"{prog}: {problem}", file=sys.stderr)
         return EXIT_FILE_ERROR
+    audited, severities, checks = [0], Counter(), Counter()
 
     def handle(outcome):
         report = outcome.report
         if args.format == "json":
             output = json.dumps(report.to_dict(), ensure_ascii=False)
+        elif args.summary:
+            audited[0] += 1
+            severities.update(report.summary())
+            checks.update(report.check_counts())
+            output = "" if args.quiet and not report.findings else \
+                summary_line(report.source, report.summary(), report.check_counts())
         else:
             output = "\n".join(table_lines(report, args.quiet))
         if output:
@@ -641,6 +903,11 @@ def _run(parser, args, prog):
             except FileProblem as problem:
                 print(f"{prog}: {problem}", file=sys.stderr)
                 return EXIT_FILE_ERROR
+            if outcome.graph_note and not args.quiet:
+                print(f"{prog}: {outcome.graph_note}", file=sys.stderr)
         return EXIT_FINDINGS if args.fail_on and report.reaches(args.fail_on) else 0
 
-    return run_with_progress(audit_one, tasks, args.jobs, args.quiet, prog, handle)
+    status = run_with_progress(audit_one, tasks, args.jobs, args.quiet, prog, handle)
+    if args.summary:
+        print(summary_line(f"{plural(audited[0], 'input')} in all", severities, checks), flush=True)
+    return status

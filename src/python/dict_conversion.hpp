@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -64,7 +66,53 @@ class DictConversion {
     return dict;
   }
 
+  // The values at `path`, a sequence of attribute names, below `value`, as the dict form writes
+  // them; a list on the way gives a list of what lies below each of its items.
+  template <class Value>
+  Result<Ref> at_path(const Value& value, std::span<const std::string_view> path) {
+    if (path.empty()) return this->value(value);
+    if constexpr (serial::is_list<Value>) {
+      Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(value.size())));
+      if (!list) return Error::fetch();
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        auto item = at_path(value[i], path);
+        if (!item.ok()) return std::move(item).error();
+        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), std::move(item).value().release());
+      }
+      return list;
+    } else if constexpr (serial::SchemaRecord<Value>) {
+      std::optional<Result<Ref>> found;
+      serial::all_fields<Value>([&](const auto& field) {
+        if (field.attribute != path.front()) return true;
+        found.emplace(at_path(field.get(value), path.subspan(1)));
+        return false;
+      });
+      if (found) return *std::move(found);
+      return no_attribute(serial::RecordSchema<Value>::name, path.front());
+    } else {
+      return no_attribute(plain_type_name<Value>(), path.front());
+    }
+  }
+
  private:
+  static Error no_attribute(std::string_view type, std::string_view name) {
+    return Error::attribute_error("'" + std::string(type) + "' object has no attribute '" + std::string(name) + "'");
+  }
+
+  // The Python type of a plain value's dict form.
+  template <class Value>
+  static constexpr std::string_view plain_type_name() {
+    if constexpr (std::is_same_v<Value, bool>) {
+      return "bool";
+    } else if constexpr (std::is_same_v<Value, std::uint16_t>) {
+      return "int";
+    } else if constexpr (serial::is_pair<Value>) {
+      return "tuple";
+    } else {
+      return "str";
+    }
+  }
+
   template <class Value>
   Result<Ref> value(const Value& value) {
     if constexpr (serial::is_text<Value>) {

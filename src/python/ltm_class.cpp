@@ -2,12 +2,14 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/model/read_config.hpp"
 #include "core/model/records.hpp"
 #include "core/parse/error_text.hpp"
 #include "python/attributes.hpp"
 #include "python/classes.hpp"
+#include "python/dict_conversion.hpp"
 #include "python/frame.hpp"
 #include "python/interpreter_lock.hpp"
 #include "python/local_address.hpp"
@@ -29,6 +31,21 @@ Result<LTM> make(std::string_view val) {
 }
 constexpr Signature<1> new_signature{"LTM.__new__()", {"val"}};
 
+// The values at an attribute path below the configuration ("pools.members.state"), as the dict
+// form writes them, without making an object of any record on the way.
+Result<Ref> column(const LTM& self, std::string_view path) {
+  std::vector<std::string_view> names;
+  for (std::size_t start = 0;;) {
+    const std::size_t dot = path.find('.', start);
+    names.push_back(path.substr(start, dot - start));
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  DictConversion conversion;
+  return conversion.at_path(self, names);
+}
+constexpr Signature<1> column_signature{"LTM.column()", {"path"}};
+
 std::string str(const LTM& self) {
   return "partitions: " + std::to_string(self.partitions.size()) +
          ", virtual_servers: " + std::to_string(self.virtual_servers.size()) +
@@ -41,7 +58,8 @@ PyType_Slot slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(&frame::constructor<make, new_signature>)},
     {Py_tp_str, reinterpret_cast<void*>(&frame::text_slot<str>)},
     {Py_tp_repr, reinterpret_cast<void*>(&frame::text_slot<repr>)},
-    {Py_tp_methods, record_method_table<LTM, "LTM">(new_default_method<LTM, "LTM">())},
+    {Py_tp_methods, record_method_table<LTM, "LTM">(new_default_method<LTM, "LTM">(),
+                                                    frame::method<column, column_signature>("column", "column($self, path)\n--\n\n"))},
     {Py_tp_getset, attribute_table<LTM>()},
     {0, nullptr},
 };

@@ -72,29 +72,49 @@ class DictConversion {
   Result<Ref> at_path(const Value& value, std::span<const std::string_view> path) {
     if (path.empty()) return this->value(value);
     if constexpr (serial::is_list<Value>) {
-      Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(value.size())));
-      if (!list) return Error::fetch();
-      for (std::size_t i = 0; i < value.size(); ++i) {
-        auto item = at_path(value[i], path);
-        if (!item.ok()) return std::move(item).error();
-        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), std::move(item).value().release());
+      using Item = typename Value::value_type;
+      if constexpr (serial::SchemaRecord<Item>) {
+        // The field is looked for once for the whole list.
+        return in_field<Item>(path, [&](const auto& field) { return list_of(value, [&](const Item& item) {
+                                 return at_path(field.get(item), path.subspan(1));
+                               }); });
+      } else {
+        return list_of(value, [&](const Item& item) { return at_path(item, path); });
       }
-      return list;
     } else if constexpr (serial::SchemaRecord<Value>) {
-      std::optional<Result<Ref>> found;
-      serial::all_fields<Value>([&](const auto& field) {
-        if (field.attribute != path.front()) return true;
-        found.emplace(at_path(field.get(value), path.subspan(1)));
-        return false;
-      });
-      if (found) return *std::move(found);
-      return no_attribute(serial::RecordSchema<Value>::name, path.front());
+      return in_field<Value>(path, [&](const auto& field) { return at_path(field.get(value), path.subspan(1)); });
     } else {
       return no_attribute(plain_type_name<Value>(), path.front());
     }
   }
 
  private:
+  // `each(field)` for Record's field whose attribute is the first name of `path`.
+  template <serial::SchemaRecord Record, class Each>
+  Result<Ref> in_field(std::span<const std::string_view> path, Each&& each) {
+    std::optional<Result<Ref>> found;
+    serial::all_fields<Record>([&](const auto& field) {
+      if (field.attribute != path.front()) return true;
+      found.emplace(each(field));
+      return false;
+    });
+    if (found) return *std::move(found);
+    return no_attribute(serial::RecordSchema<Record>::name, path.front());
+  }
+
+  // A new list of `convert(item)` for every item of `items`.
+  template <class Items, class Convert>
+  static Result<Ref> list_of(const Items& items, Convert&& convert) {
+    Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(items.size())));
+    if (!list) return Error::fetch();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      auto item = convert(items[i]);
+      if (!item.ok()) return std::move(item).error();
+      PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), std::move(item).value().release());
+    }
+    return list;
+  }
+
   static Error no_attribute(std::string_view type, std::string_view name) {
     return Error::attribute_error("'" + std::string(type) + "' object has no attribute '" + std::string(name) + "'");
   }

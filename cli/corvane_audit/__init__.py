@@ -156,12 +156,13 @@ def _pool_path(pool):
     its name without the partition (or its whole path when it lies in a folder), and its partition
     apart; the dict form leaves the partition out when it is Common."""
     if isinstance(pool, dict):
-        name, partition = pool["name"], pool.get("partition", "Common")
-    else:
-        name, partition = str(pool), pool.partition
-    if name.startswith("/"):
-        return name
-    return f"/{partition}/{name}"
+        return _path_in(pool["name"], pool.get("partition", "Common"))
+    return _path_in(str(pool), pool.partition)
+
+
+def _path_in(name, partition):
+    """The full path of a pool named `name` whose stored partition is `partition`."""
+    return name if name.startswith("/") else f"/{partition}/{name}"
 
 
 # The one rule for pools' paths belongs with what corvane-convert shares; this copy stands in until
@@ -278,40 +279,37 @@ class _Converted(dict):
         return converted
 
 
-_STATE_SESSION = attrgetter("state", "session")
-_MEMBERS = attrgetter("members")
-_VIRTUAL_FIELDS = attrgetter("name", "pool", "snat.pool", "destination")
-# Read only for virtual servers whose destination address, route domain and port another shares.
-_VIRTUAL_LISTENING = attrgetter("disabled", "ip_protocol", "mask", "source")
-
-
 class _Records:
-    """The fields of an LTM's records the checks read, each list in the LTM's order. Each list of
-    the LTM and each field is read once, as every read builds new objects, and through calls that
-    walk a whole list at once."""
+    """The fields of an LTM's records the checks read, each a column in the LTM's order, read with
+    `LTM.column`, which builds no object for the records themselves."""
 
     def __init__(self, ltm):
-        self.partitions = [(partition.name, partition.rd) for partition in ltm.partitions]
-        self.virtual_servers = ltm.virtual_servers
-        # The fields as columns, one list each (empty lists when there is no virtual server).
-        names, pools, snat_pools, destinations = list(zip(*map(_VIRTUAL_FIELDS, self.virtual_servers))) or [()] * 4
-        self.virtual_names, self.virtual_pools = list(map(str, names)), list(map(str, pools))
-        self.virtual_snat_pools, self.virtual_destinations = snat_pools, list(map(str, destinations))
-        pools = ltm.pools
-        self.pool_paths = list(map(pool_path, pools))
-        members = list(map(_MEMBERS, pools))
-        del pools
-        self.pool_sizes = list(map(len, members))
+        self.ltm = ltm
+        self.partitions = list(zip(ltm.column("partitions.name"), ltm.column("partitions.rd")))
+        self.virtual_names = ltm.column("virtual_servers.name")
+        self.virtual_pools = ltm.column("virtual_servers.pool")
+        self.virtual_snat_pools = ltm.column("virtual_servers.snat.pool")
+        self.virtual_destinations = ltm.column("virtual_servers.destination")
+        self.pool_paths = list(map(_path_in, ltm.column("pools.name"), ltm.column("pools.partition")))
+        states, sessions = ltm.column("pools.members.state"), ltm.column("pools.members.session")
+        self.pool_sizes = list(map(len, states))
         # Whether each member cannot take traffic, over all members at once; configurations use
         # few distinct (state, session) pairs, so each is looked at once.
         down = _Converted(lambda pair: _down(*pair)).__getitem__
-        down_before = list(accumulate(map(down, map(_STATE_SESSION, chain.from_iterable(members))), initial=0))
-        del members
+        down_before = list(accumulate(map(down, zip(chain.from_iterable(states), chain.from_iterable(sessions))),
+                                      initial=0))
         # A pool's members are all down when the running count of members down rises by its size
         # over its run.
         self.pool_all_down = [size > 0 and down_before[end] - down_before[end - size] == size
                               for size, end in zip(self.pool_sizes, accumulate(self.pool_sizes))]
-        self.snat_pools = [str(snat_pool.name) for snat_pool in ltm.snat_pools]
+        self.snat_pools = ltm.column("snat_pools.name")
+
+    def listening(self):
+        """(disabled, protocol, mask, source) of every virtual server: read only when another
+        shares a virtual server's destination address, route domain and port."""
+        ltm = self.ltm
+        return list(zip(ltm.column("virtual_servers.disabled"), ltm.column("virtual_servers.ip_protocol"),
+                        ltm.column("virtual_servers.mask"), ltm.column("virtual_servers.source")))
 
     def counts(self, common_added):
         """kind -> records read; `common_added`: the last partition is the one the reader added."""
@@ -476,10 +474,10 @@ class _Audit:
             return
         shared = defaultdict(list)
         listening = _Converted(lambda fields: (fields[0].strip(),) + _mask_and_source(*fields[1:]))
-        virtual_servers = records.virtual_servers
+        fields = records.listening()
         for index, key in enumerate(keys):
             if key is not None and counted[key] > 1:
-                disabled, protocol, mask, source = _VIRTUAL_LISTENING(virtual_servers[index])
+                disabled, protocol, mask, source = fields[index]
                 if not disabled:
                     shared[key + listening[protocol, mask, source, ":" in key[0]]].append(index)
         for key in [key for key, indexes in shared.items() if len(indexes) < 2]:

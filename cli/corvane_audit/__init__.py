@@ -28,7 +28,7 @@ from contextlib import contextmanager
 from dataclasses import dataclass, field
 from itertools import accumulate, chain, compress, repeat
 from operator import attrgetter, itemgetter, methodcaller, not_
-from typing import List, Optional
+from typing import List, NamedTuple, Optional
 
 import corvane
 from corvane_fleet import (
@@ -83,8 +83,7 @@ CHECKS = {
 GRAPH_ALL_UP_TO = 200
 
 
-@dataclass
-class ObjectRef:
+class ObjectRef(NamedTuple):
     """An object a finding names: its kind ("partition", "virtual", "pool", "snatpool"), full
     path, and a line: its stanza's, or for refused-value the refused line (None when not known)."""
 
@@ -93,16 +92,29 @@ class ObjectRef:
     line: Optional[int] = None
 
 
-@dataclass
-class Finding:
-    """One finding; `details` holds what it refers to beyond its objects, by check (the fields are
-    listed in report-2.schema.json beside this module)."""
-
+class _FindingFields(NamedTuple):
     check: str
     severity: str
     message: str
-    objects: List[ObjectRef] = field(default_factory=list)
-    details: dict = field(default_factory=dict)
+    objects: List[ObjectRef]
+    details: dict
+
+
+class Finding(_FindingFields):
+    """One finding; `details` holds what it refers to beyond its objects, by check (the fields are
+    listed in report-2.schema.json beside this module)."""
+
+    __slots__ = ()
+
+    def __new__(cls, check, severity, message, objects=None, details=None):
+        return super().__new__(cls, check, severity, message, [] if objects is None else objects,
+                               {} if details is None else details)
+
+
+# Findings and their objects are tuples so that a large configuration's many can be made without a
+# Python call each.
+_object_ref = functools.partial(tuple.__new__, ObjectRef)
+_finding = functools.partial(tuple.__new__, Finding)
 
 
 @dataclass
@@ -392,7 +404,7 @@ class _Audit:
         """ObjectRefs for records of `kind`, each with its stanza's line when that is known."""
         lines = self.reading.lines(kind) if self.reading is not None else None
         found = map(lines.__getitem__, indexes) if lines is not None else repeat(None)
-        return list(map(ObjectRef, repeat(kind), paths, found))
+        return list(map(_object_ref, zip(repeat(kind), paths, found)))
 
     def add(self, check, message, objects, details=None):
         self.findings[check].append(Finding(check, CHECKS[check][0], message, objects, details or {}))
@@ -400,8 +412,8 @@ class _Audit:
     def add_each(self, check, message, kind, indexes, paths):
         """One finding with one object, and no details, for each of `indexes`."""
         refs = self.refs(kind, indexes, paths)
-        self.findings[check].extend(map(Finding, repeat(check), repeat(CHECKS[check][0]), repeat(message),
-                                        map(list, zip(refs))))
+        self.findings[check].extend(map(_finding, zip(repeat(check), repeat(CHECKS[check][0]), repeat(message),
+                                                      map(list, zip(refs)), map(dict.copy, repeat({})))))
 
     def virtual_paths(self, indexes):
         return [resolve(self.records.virtual_names[index]) or "" for index in indexes]
@@ -424,12 +436,13 @@ class _Audit:
         sizes, all_down = records.pool_sizes, records.pool_all_down
         empty = [index for index in pools.values() if not sizes[index]]
         self.add_each("empty-pool", "has no members", "pool", empty, map(records.pool_paths.__getitem__, empty))
-        for path, index in pools.items():
-            if all_down[index]:
+        down = list(compress(pools.items(), map(all_down.__getitem__, pools.values())))
+        if down:
+            paths, indexes = zip(*down)
+            for ref, index in zip(self.refs("pool", indexes, paths), indexes):
                 self.add("pool-members-down",
                          f"none of its {plural(sizes[index], 'member')} can take traffic "
-                         "(each is down or disabled)", self.refs("pool", [index], [path]),
-                         {"members": sizes[index]})
+                         "(each is down or disabled)", [ref], {"members": sizes[index]})
         self._duplicates(default_rds)
         self._partitions(declared, pools, snat_pools)
         if self.reading is not None:

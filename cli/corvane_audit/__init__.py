@@ -268,15 +268,12 @@ def _mask_and_source(mask, source, ipv6):
     return _network(mask, "255.255.255.255"), _network(source, "0.0.0.0/0")
 
 
-@functools.lru_cache(maxsize=None)
-def _down(state, session):
-    # Configurations use few distinct states and sessions, so each pair is looked at once.
-    state, session = state.strip().lower(), session.strip().lower()
-    return state.split("-")[-1] == "down" or session.split("-")[-1] == "disabled"
+def _last_word(text):
+    return text.strip().lower().split("-")[-1]
 
 
 def _member_down(member):
-    return _down(member.get("state", ""), member.get("session", ""))
+    return _last_word(member.get("state", "")) == "down" or _last_word(member.get("session", "")) == "disabled"
 
 
 class _Converted(dict):
@@ -289,6 +286,12 @@ class _Converted(dict):
     def __missing__(self, value):
         converted = self[value] = self.convert(value)
         return converted
+
+
+def _codes(lists, code):
+    """`code(value)` of each value in `lists` in order, as bytes; configurations use few distinct
+    values, so each is converted once."""
+    return bytes(map(_Converted(code).__getitem__, chain.from_iterable(lists)))
 
 
 class _Records:
@@ -305,15 +308,15 @@ class _Records:
         self.pool_paths = list(map(_path_in, ltm.column("pools.name"), ltm.column("pools.partition")))
         states, sessions = ltm.column("pools.members.state"), ltm.column("pools.members.session")
         self.pool_sizes = list(map(len, states))
-        # Whether each member cannot take traffic, over all members at once; configurations use
-        # few distinct (state, session) pairs, so each is looked at once.
-        down = _Converted(lambda pair: _down(*pair)).__getitem__
-        down_before = list(accumulate(map(down, zip(chain.from_iterable(states), chain.from_iterable(sessions))),
-                                      initial=0))
-        # A pool's members are all down when the running count of members down rises by its size
-        # over its run.
-        self.pool_all_down = [size > 0 and down_before[end] - down_before[end - size] == size
-                              for size, end in zip(self.pool_sizes, accumulate(self.pool_sizes))]
+        # A byte per member, over all members at once: its state's code OR its session's, a letter
+        # when it cannot take traffic and a space when it can. A pool's members are all down when
+        # its run of bytes is all letters.
+        state_codes = _codes(states, lambda state: 0x61 if _last_word(state) == "down" else 0x20)
+        session_codes = _codes(sessions, lambda session: 0x41 if _last_word(session) == "disabled" else 0x20)
+        members = (int.from_bytes(state_codes, "little") | int.from_bytes(session_codes, "little")).to_bytes(
+            len(state_codes), "little")
+        ends = list(accumulate(self.pool_sizes))
+        self.pool_all_down = list(map(bytes.isalpha, map(members.__getitem__, map(slice, chain((0,), ends), ends))))
         self.snat_pools = ltm.column("snat_pools.name")
 
     def listening(self):

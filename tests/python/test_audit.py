@@ -147,6 +147,23 @@ def test_snat_pool_references_and_pool_health(text, expected):
     assert findings(text) == sorted(expected)
 
 
+DOWN, DISABLED = ("down", ""), ("up", "user-disabled")
+
+
+@pytest.mark.parametrize("pools, expected", [
+    ([[DOWN], [UP], [DOWN, DISABLED]], ["p0", "p2"]),
+    ([[], [DOWN], [], [UP, DOWN], [DISABLED]], ["p1", "p4"]),
+    ([[UP, DOWN], [DOWN, UP], [DOWN, DOWN, DOWN]], ["p2"]),
+    ([[DOWN, DOWN], [UP], []], ["p0"]),
+    ([[UP], [], [UP, UP]], []),
+], ids=["first-and-last", "between-empty-pools", "up-first-or-last", "last-empty", "none"])
+def test_whether_a_pools_members_are_all_down_is_judged_apart_from_its_neighbours(pools, expected):
+    text = "".join(pool(f"/Common/p{number}", *members) for number, members in enumerate(pools))
+    found = [(f.objects[0].path, f.details["members"]) for f in corvane_audit.audit(text).findings
+             if f.check == "pool-members-down"]
+    assert found == [(f"/Common/{name}", len(pools[int(name[1:])])) for name in expected]
+
+
 def pair(first, second, **second_options):
     return PARTITIONS + pool("/Common/web", UP) + virtual("/Common/a", destination=first) + \
         virtual("/Tenant/b", destination=second, **second_options)

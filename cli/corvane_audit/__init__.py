@@ -359,8 +359,16 @@ def _folder_partition(folder):
     return partition_of(folder + "/x") if folder.startswith("/") else "Common"
 
 
-_KIND_AND_READ = itemgetter("kind", "read")
 _LINE = itemgetter("line")
+# A stanza's number: its kind's place in KINDS, from 1, when it was read; 0 when it was not.
+_KIND_NUMBERS = {kind: number for number, kind in enumerate(KINDS, 1)}
+_STANZA_NUMBERS = {**{(kind, True): number for kind, number in _KIND_NUMBERS.items()},
+                   **{(kind, False): 0 for kind in KINDS}}
+
+
+def _selecting(number):
+    """The translation of stanza numbers that keeps `number` as 1 and makes every other 0."""
+    return bytes(map(number.__eq__, range(256)))
 
 
 class _Reading:
@@ -371,23 +379,22 @@ class _Reading:
         self.common_added = bool(report["common_added"])
         self.refused = report["refused"]
         self.nothing_recognised = not self.stanzas
-        self.kinds_and_reads = list(map(_KIND_AND_READ, self.stanzas))
-        self.unread = list(compress(self.stanzas, map(not_, map(itemgetter(1), self.kinds_and_reads))))
+        # Each stanza's dict is looked into once, for its number; what follows selects by number.
+        self.numbers = bytes(map(_STANZA_NUMBERS.__getitem__, map(itemgetter("kind", "read"), self.stanzas)))
+        self.unread = list(compress(self.stanzas, self.numbers.translate(_selecting(0))))
         self.record_counts = records.counts(False)
-        self._lines = None
+        self._lines = {}
 
     def lines(self, kind):
         """The line of the stanza of each record of `kind`, or None when not known. The i-th stanza
         read of a kind is the i-th record of that kind; a kind whose records differ in number from
         its stanzas read (an LTM changed since) has no lines."""
-        if self._lines is None:
-            lines = {kind: [] for kind in KINDS}
-            for (stanza_kind, read), line in zip(self.kinds_and_reads, map(_LINE, self.stanzas)):
-                if read:
-                    lines[stanza_kind].append(line)
-            if self.common_added:
-                lines["partition"].append(None)
-            self._lines = {kind: run if len(run) == self.record_counts[kind] else None for kind, run in lines.items()}
+        if kind not in self._lines:
+            selected = self.numbers.translate(_selecting(_KIND_NUMBERS[kind]))
+            run = list(map(_LINE, compress(self.stanzas, selected)))
+            if kind == "partition" and self.common_added:
+                run.append(None)
+            self._lines[kind] = run if len(run) == self.record_counts[kind] else None
         return self._lines[kind]
 
 

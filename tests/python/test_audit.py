@@ -111,6 +111,22 @@ def test_every_pool_is_named_by_its_own_full_path(text, expected):
     assert named == expected
 
 
+UNREAD_POOL = "ltm pool /Common/odd {\n    { odd\n}\n"
+
+
+@pytest.mark.parametrize("text, expected", [
+    (UNREAD_POOL + pool("/Common/p") + snat("/Common/s"), [("/Common/p", 4), ("/Common/s", 6)]),
+    (pool("/Common/p") + UNREAD_POOL + "ltm virtual /Common/v {\n}\n" + snat("/Common/s") + pool("/Common/q"),
+     [("/Common/p", 1), ("/Common/q", 11), ("/Common/s", 8)]),
+    ("auth partition T {\n    default-route-domain x\n}\n" + snat("/Common/s") + UNREAD_POOL + pool("/Common/p"),
+     [("/Common/p", 10), ("/Common/s", 4)]),
+], ids=["unread-first", "unread-between", "partition-unread"])
+def test_objects_keep_their_stanzas_lines_past_stanzas_not_read(text, expected):
+    found = [(o.path, o.line) for f in corvane_audit.audit(text).findings
+             if f.check in ("unused-pool", "unused-snat-pool") for o in f.objects]
+    assert found == expected
+
+
 def test_a_record_changed_after_reading_is_named_as_it_is_now_with_its_stanzas_line():
     text = "auth partition T { }\nltm pool /T/x { }\nltm pool /T/y { }\n"
     ltm, report = corvane.read(text)

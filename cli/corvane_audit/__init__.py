@@ -228,6 +228,42 @@ def _address(text):
 # without ":" is compared as written, and the port is a number. Over destinations a line each, a
 # line is that in its parts, or else whole in the last group.
 _DESTINATION_LINES = re.compile(r"^(?:/([^/\s]*)/([0-9.]+)(?:%([0-9]+))?:([0-9]+)|(.*))$", re.MULTILINE)
+# Over the same lines: (IPv4 address, "", port) of a destination written as most are, or ("", IPv6
+# address, port) of one that writes an IPv6 address in hexadecimal digits and colons, followed by
+# its port after a dot; the port in digits as int() writes them. Any other line gives empty strings.
+_ADDRESS_AND_PORT_LINES = re.compile(r"^/[^/\s]*/(?:([0-9.]+)(?:%[0-9]+)?:|([0-9A-Fa-f]*:[0-9A-Fa-f]*:[0-9A-Fa-f:]*)"
+                                     r"(?:%[0-9]+)?\.)(0|[1-9][0-9]*)$|^.*$", re.MULTILINE)
+
+
+def _lines_or_whole(pattern, destinations, whole):
+    """`pattern`'s groups over the destinations, a line each, or `whole` for each when a
+    destination set by a program holds a line break."""
+    text = "\n".join(destinations)
+    if text.count("\n") == len(destinations) - 1:
+        return pattern.findall(text)
+    return list(map(whole, destinations))
+
+
+def _address_and_port(key):
+    """A destination's key's address and port as _ADDRESS_AND_PORT_LINES gives them."""
+    address, _, port = key
+    return ("", address, str(port)) if ":" in address else (address, "", str(port))
+
+
+def _destination_keys(destinations, default_rds):
+    """destination_key() of each destination, None for an empty one; the destinations written as
+    most are are keyed a column at a time."""
+    parts = _lines_or_whole(_DESTINATION_LINES, destinations, lambda destination: ("", "", "", "", destination))
+    if not parts:
+        return []
+    partitions, addresses, rds, ports, _ = zip(*parts)
+    # Few distinct partitions, route domains and ports: each is converted once.
+    route_domain = _Converted(lambda pair: int(pair[1]) if pair[1] else default_rds.get(pair[0] or "Common", 0))
+    port_number = _Converted(lambda port: int(port) if port else None)
+    keys = list(zip(addresses, map(route_domain.__getitem__, zip(partitions, rds)), map(port_number.__getitem__, ports)))
+    for index in compress(range(len(keys)), map(not_, addresses)):  # the destinations written otherwise
+        keys[index] = destination_key(destinations[index], default_rds) if destinations[index].strip() else None
+    return keys
 
 
 def destination_key(destination, default_rds):
@@ -471,35 +507,35 @@ class _Audit:
                          self.refs("virtual", [index], self.virtual_paths([index])), {detail: path})
 
     def _duplicates(self, default_rds):
-        """Enabled virtual servers that share a destination, protocol, mask and source. The
-        destinations are keyed a column at a time; the other fields are read only for the virtual
-        servers whose destination another shares."""
+        """Enabled virtual servers that share a destination, protocol, mask and source. Virtual
+        servers that share a destination share its address and port, which are compared first,
+        a column at a time; the destinations are keyed whole, and the other fields read, only for
+        the virtual servers whose address and port another shares."""
         records = self.records
         destinations = records.virtual_destinations
-        if not destinations:
+        written = _lines_or_whole(_ADDRESS_AND_PORT_LINES, destinations, lambda destination: ("", "", ""))
+        for index in compress(range(len(written)), map(not_, map(itemgetter(0), written))):
+            _, ipv6, port = written[index]
+            if ipv6:
+                written[index] = ("", _address(ipv6), port)
+            else:  # the destinations written otherwise
+                key = destination_key(destinations[index], default_rds) if destinations[index].strip() else None
+                written[index] = key and _address_and_port(key)
+        counted = Counter(written)
+        counted.pop(None, None)  # without a destination
+        repeated = set(compress(counted, map((1).__lt__, counted.values())))
+        if not repeated:
             return
-        text = "\n".join(destinations)
-        if text.count("\n") == len(destinations) - 1:
-            parts = _DESTINATION_LINES.findall(text)
-        else:  # a destination set by a program holds a line break: each is looked at whole
-            parts = [("", "", "", "", destination) for destination in destinations]
-        partitions, addresses, rds, ports, _ = zip(*parts)
-        # Few distinct partitions, route domains and ports: each is converted once.
-        route_domain = _Converted(lambda pair: int(pair[1]) if pair[1] else default_rds.get(pair[0] or "Common", 0))
-        port_number = _Converted(lambda port: int(port) if port else None)
-        keys = list(zip(addresses, map(route_domain.__getitem__, zip(partitions, rds)),
-                        map(port_number.__getitem__, ports)))
-        for index in compress(range(len(keys)), map(not_, addresses)):  # the destinations written otherwise
-            keys[index] = destination_key(destinations[index], default_rds) if destinations[index].strip() else None
+        candidates = list(compress(range(len(written)), map(repeated.__contains__, written)))
+        keys = _destination_keys(list(map(destinations.__getitem__, candidates)), default_rds)
         counted = Counter(keys)
-        without_destination = counted.pop(None, 0)
-        if len(counted) == len(keys) - without_destination:  # no destination repeats
+        if len(counted) == len(keys):  # no destination repeats
             return
         shared = defaultdict(list)
         listening = _Converted(lambda fields: (fields[0].strip(),) + _mask_and_source(*fields[1:]))
         fields = records.listening()
-        for index, key in enumerate(keys):
-            if key is not None and counted[key] > 1:
+        for index, key in zip(candidates, keys):
+            if counted[key] > 1:
                 disabled, protocol, mask, source = fields[index]
                 if not disabled:
                     shared[key + listening[protocol, mask, source, ":" in key[0]]].append(index)

@@ -341,7 +341,17 @@ class _Records:
         self.virtual_pools = ltm.column("virtual_servers.pool")
         self.virtual_snat_pools = ltm.column("virtual_servers.snat.pool")
         self.virtual_destinations = ltm.column("virtual_servers.destination")
-        self.pool_paths = list(map(_path_in, ltm.column("pools.name"), ltm.column("pools.partition")))
+        names, partitions = ltm.column("pools.name"), ltm.column("pools.partition")
+        # "/partition/name", as _path_in makes it, with each partition's prefix made once; a name
+        # that is a whole path (its pool lies in a folder) is its own path.
+        self.pool_paths = list(map(str.__add__, map(_Converted("/{}/".format).__getitem__, partitions), names))
+        text = "\n".join(names)
+        in_folders = text.startswith("/") or "\n/" in text
+        if in_folders:
+            for index in compress(range(len(names)), map(methodcaller("startswith", "/"), names)):
+                self.pool_paths[index] = names[index]
+        # The partitions the pools' paths begin with, when no pool lies in a folder.
+        self.pool_partitions = None if in_folders else set(partitions)
         states, sessions = ltm.column("pools.members.state"), ltm.column("pools.members.session")
         self.pool_sizes = list(map(len, states))
         # A byte per member, over all members at once: its state's code OR its session's, a letter
@@ -555,12 +565,18 @@ class _Audit:
         pools."""
         # A path beginning "/partition/" lies in that partition; one that begins otherwise is
         # looked at closely (a partition's name holding "/" too: "/a/b/x" lies in a).
-        in_declared = methodcaller("startswith", tuple(f"/{name}/" for name in declared if "/" not in name))
-        virtual_names = self.records.virtual_names
+        plain = {name for name in declared if "/" not in name}
+        in_declared = methodcaller("startswith", tuple(f"/{name}/" for name in plain))
+        records = self.records
+        virtual_names = records.virtual_names
         groups = [("virtual", virtual_names, range(len(virtual_names))),
                   ("pool", pools.keys(), pools.values()),
                   ("snatpool", snat_pools.keys(), snat_pools.values())]
-        if all(all(map(in_declared, paths)) for _, paths, _ in groups):
+        # Pools outside folders lie in the partitions their paths begin with.
+        if (all(map(in_declared, virtual_names))
+                and (records.pool_partitions is not None and records.pool_partitions <= plain
+                     or all(map(in_declared, pools.keys())))
+                and all(map(in_declared, snat_pools.keys()))):
             return
         outside = defaultdict(list)
         partitions = {}  # folder -> its partition

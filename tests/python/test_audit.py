@@ -302,6 +302,29 @@ def test_objects_in_an_undeclared_partition_are_information():
     assert findings(declared) == []
 
 
+@pytest.mark.parametrize("pools, expected", [
+    (["/Shop/web"], ["/Shop/web"]),
+    (["/Common/web", "/Shop/app/web"], ["/Shop/app/web"]),
+    (["/Common/app/web", "/Shop/web", "/Tenant/web"], ["/Shop/web"]),
+    (["web", "/Common/app/web", "/Tenant/web"], []),
+], ids=["one-pool", "in-a-folder", "beside-a-folder", "all-declared"])
+def test_pools_alone_in_an_undeclared_partition_are_named(pools, expected):
+    text = PARTITIONS + "".join(pool(path, UP) for path in pools) + virtual("/Common/vs", pool="/Common/web")
+    undeclared = [[o.path for o in f.objects] for f in corvane_audit.audit(text).findings
+                  if f.check == "undeclared-partition"]
+    assert undeclared == ([expected] if expected else [])
+
+
+def test_a_pool_in_a_folder_lies_in_its_paths_partition_whatever_partition_it_holds():
+    ltm = corvane.LTM(PARTITIONS + pool("/Shop/app/web", UP) + pool("/Common/web", UP))
+    pools = ltm.pools
+    pools[0].partition = "Tenant"
+    ltm.pools = pools
+    undeclared = [[o.path for o in f.objects] for f in corvane_audit.audit(ltm).findings
+                  if f.check == "undeclared-partition"]
+    assert undeclared == [["/Shop/app/web"]]
+
+
 @pytest.mark.parametrize("text, expected", [
     (pool("/Shop/app/web", UP) + virtual("/Shop/app/vs", pool="/Shop/app/web"),
      [("undeclared-partition", "info", (("virtual", "/Shop/app/vs"), ("pool", "/Shop/app/web")))]),

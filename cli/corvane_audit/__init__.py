@@ -26,7 +26,7 @@ import tempfile
 from collections import Counter, defaultdict
 from contextlib import contextmanager
 from dataclasses import dataclass, field
-from itertools import accumulate, chain, compress, repeat
+from itertools import accumulate, chain, compress, filterfalse, repeat
 from operator import attrgetter, itemgetter, methodcaller, not_
 from typing import List, NamedTuple, Optional
 
@@ -385,7 +385,7 @@ def _resolved(references):
 
 def _unused(targets, used):
     """(indexes, paths) of the targets whose path is not in `used`, in the targets' order."""
-    paths = [path for path in targets if path not in used]
+    paths = list(filterfalse(used.__contains__, targets))
     return list(map(targets.__getitem__, paths)), paths
 
 
@@ -465,11 +465,12 @@ class _Audit:
     def add(self, check, message, objects, details=None):
         self.findings[check].append(Finding(check, CHECKS[check][0], message, objects, details or {}))
 
-    def add_each(self, check, message, kind, indexes, paths):
-        """One finding with one object, and no details, for each of `indexes`."""
+    def add_each(self, check, messages, kind, indexes, paths, details=None):
+        """One finding with one object for each of `indexes`; `messages` and `details` give each
+        finding's in turn (no details by default)."""
         refs = self.refs(kind, indexes, paths)
-        self.findings[check].extend(map(_finding, zip(repeat(check), repeat(CHECKS[check][0]), repeat(message),
-                                                      map(list, zip(refs)), map(dict.copy, repeat({})))))
+        self.findings[check].extend(map(_finding, zip(repeat(check), repeat(CHECKS[check][0]), messages,
+                                                      map(list, zip(refs)), details or map(dict.copy, repeat({})))))
 
     def virtual_paths(self, indexes):
         return [resolve(self.records.virtual_names[index]) or "" for index in indexes]
@@ -487,18 +488,18 @@ class _Audit:
         self._references(pools, used_pools, records.virtual_pools, pool_references, "missing-pool", "pool", "pool")
         self._references(snat_pools, used_snat_pools, records.virtual_snat_pools, snat_pool_references,
                          "missing-snat-pool", "SNAT pool", "snat_pool")
-        self.add_each("unused-pool", "no virtual server uses it", "pool", *_unused(pools, used_pools))
-        self.add_each("unused-snat-pool", "no virtual server uses it", "snatpool", *_unused(snat_pools, used_snat_pools))
+        unused = "no virtual server uses it"
+        self.add_each("unused-pool", repeat(unused), "pool", *_unused(pools, used_pools))
+        self.add_each("unused-snat-pool", repeat(unused), "snatpool", *_unused(snat_pools, used_snat_pools))
         sizes, all_down = records.pool_sizes, records.pool_all_down
-        empty = [index for index in pools.values() if not sizes[index]]
-        self.add_each("empty-pool", "has no members", "pool", empty, map(records.pool_paths.__getitem__, empty))
-        down = list(compress(pools.items(), map(all_down.__getitem__, pools.values())))
-        if down:
-            paths, indexes = zip(*down)
-            for ref, index in zip(self.refs("pool", indexes, paths), indexes):
-                self.add("pool-members-down",
-                         f"none of its {plural(sizes[index], 'member')} can take traffic "
-                         "(each is down or disabled)", [ref], {"members": sizes[index]})
+        empty = list(compress(pools.values(), map(not_, map(sizes.__getitem__, pools.values()))))
+        self.add_each("empty-pool", repeat("has no members"), "pool", empty, map(records.pool_paths.__getitem__, empty))
+        down = list(compress(pools.values(), map(all_down.__getitem__, pools.values())))
+        members = list(map(sizes.__getitem__, down))
+        message = _Converted(lambda count: f"none of its {plural(count, 'member')} can take traffic "
+                                           "(each is down or disabled)")
+        self.add_each("pool-members-down", map(message.__getitem__, members), "pool", down,
+                      map(records.pool_paths.__getitem__, down), map(dict.fromkeys, repeat(("members",)), members))
         self._duplicates(default_rds)
         self._partitions(declared, pools, snat_pools)
         if self.reading is not None:

@@ -405,11 +405,9 @@ def _folder_partition(folder):
     return partition_of(folder + "/x") if folder.startswith("/") else "Common"
 
 
-_LINE = itemgetter("line")
-# A stanza's number: its kind's place in KINDS, from 1, when it was read; 0 when it was not.
+_KIND, _READ, _LINE = itemgetter("kind"), itemgetter("read"), itemgetter("line")
+# A stanza's number: its kind's place in KINDS, from 1; 0 for a stanza not read.
 _KIND_NUMBERS = {kind: number for number, kind in enumerate(KINDS, 1)}
-_STANZA_NUMBERS = {**{(kind, True): number for kind, number in _KIND_NUMBERS.items()},
-                   **{(kind, False): 0 for kind in KINDS}}
 
 
 def _selecting(number):
@@ -425,9 +423,15 @@ class _Reading:
         self.common_added = bool(report["common_added"])
         self.refused = report["refused"]
         self.nothing_recognised = not self.stanzas
-        # Each stanza's dict is looked into once, for its number; what follows selects by number.
-        self.numbers = bytes(map(_STANZA_NUMBERS.__getitem__, map(itemgetter("kind", "read"), self.stanzas)))
-        self.unread = list(compress(self.stanzas, self.numbers.translate(_selecting(0))))
+        # Each field is taken from every stanza in turn, in the order the stanzas lie in memory;
+        # what follows selects from those lists.
+        self.numbers = bytearray(map(_KIND_NUMBERS.__getitem__, map(_KIND, self.stanzas)))
+        self.all_lines = list(map(_LINE, self.stanzas))
+        reads = list(map(_READ, self.stanzas))
+        unread_at = list(compress(range(len(reads)), map(not_, reads))) if False in reads else []
+        for index in unread_at:
+            self.numbers[index] = 0
+        self.unread = list(map(self.stanzas.__getitem__, unread_at))
         self.record_counts = records.counts(False)
         self._lines = {}
 
@@ -436,8 +440,7 @@ class _Reading:
         read of a kind is the i-th record of that kind; a kind whose records differ in number from
         its stanzas read (an LTM changed since) has no lines."""
         if kind not in self._lines:
-            selected = self.numbers.translate(_selecting(_KIND_NUMBERS[kind]))
-            run = list(map(_LINE, compress(self.stanzas, selected)))
+            run = list(compress(self.all_lines, self.numbers.translate(_selecting(_KIND_NUMBERS[kind]))))
             if kind == "partition" and self.common_added:
                 run.append(None)
             self._lines[kind] = run if len(run) == self.record_counts[kind] else None

@@ -383,6 +383,22 @@ def _resolved(references):
     return {reference: resolve(reference) for reference in set(references)}
 
 
+def _whole_paths(references):
+    """Whether each of `references` (a list) is a whole path without blanks around it, which
+    names itself: when the least and the greatest begin with "/", all do."""
+    return (not references or min(references)[:1] == max(references)[:1] == "/") and \
+        list(map(str.strip, references)) == references
+
+
+def _named(references):
+    """The paths `references` name, None standing for an empty one."""
+    distinct = set(references)
+    written = distinct - {""}
+    if not _whole_paths(list(written)):
+        return set(map(resolve, distinct))
+    return (written | {None}) if "" in distinct else written
+
+
 def _unused(targets, used):
     """(indexes, paths) of the targets whose path is not in `used`, in the targets' order."""
     paths = list(filterfalse(used.__contains__, targets))
@@ -481,16 +497,15 @@ class _Audit:
     def run(self):
         records = self.records
         pools = _first_index(records.pool_paths)
-        snat_pools = _first_index([resolve(name) or "" for name in records.snat_pools])
+        snat_names = records.snat_pools
+        snat_pools = _first_index(snat_names if _whole_paths(snat_names) else [resolve(name) or "" for name in snat_names])
         declared = {name for name, _ in records.partitions} | {"Common"}
         default_rds = dict(records.partitions)
 
-        pool_references = _resolved(records.virtual_pools)
-        snat_pool_references = _resolved(records.virtual_snat_pools)
-        used_pools, used_snat_pools = set(pool_references.values()), set(snat_pool_references.values())
-        self._references(pools, used_pools, records.virtual_pools, pool_references, "missing-pool", "pool", "pool")
-        self._references(snat_pools, used_snat_pools, records.virtual_snat_pools, snat_pool_references,
-                         "missing-snat-pool", "SNAT pool", "snat_pool")
+        used_pools, used_snat_pools = _named(records.virtual_pools), _named(records.virtual_snat_pools)
+        self._references(pools, used_pools, records.virtual_pools, "missing-pool", "pool", "pool")
+        self._references(snat_pools, used_snat_pools, records.virtual_snat_pools, "missing-snat-pool", "SNAT pool",
+                         "snat_pool")
         unused = "no virtual server uses it"
         self.add_each("unused-pool", repeat(unused), "pool", *_unused(pools, used_pools))
         self.add_each("unused-snat-pool", repeat(unused), "snatpool", *_unused(snat_pools, used_snat_pools))
@@ -509,11 +524,12 @@ class _Audit:
             self._reading()
         return [finding for findings in self.findings.values() for finding in findings]
 
-    def _references(self, targets, used, references, resolved, check, title, detail):
-        """Virtual servers whose reference (a pool's or a SNAT pool's) names no target; `resolved`
-        is reference -> the path it names, and `used` the paths named (None for no reference)."""
+    def _references(self, targets, used, references, check, title, detail):
+        """Virtual servers whose reference (a pool's or a SNAT pool's) names no target; `used` are
+        the paths named (None for no reference)."""
         if targets.keys() >= used - {None}:
             return
+        resolved = _resolved(references)
         for index, reference in enumerate(references):
             path = resolved[reference]
             if path is not None and path not in targets:

@@ -86,8 +86,11 @@ def test_a_clean_configuration_has_no_findings():
     (PARTITIONS + pool("/Tenant/web", UP) + virtual("/Tenant/vs", pool="web"),
      [("missing-pool", "error", (("virtual", "/Tenant/vs"),)), ("unused-pool", "warning", (("pool", "/Tenant/web"),))]),
     (pool("/Common/web", UP) + virtual("/Common/vs", pool=None), [("unused-pool", "warning", (("pool", "/Common/web"),))]),
+    # A bare name that sorts before the whole paths beside it.
+    (pool("/Common/-web", UP) + pool("/Common/web", UP) + virtual("/Common/vs", pool="-web")
+     + virtual("/Common/vs2", destination="/Common/198.51.100.2:80", pool="/Common/web"), []),
 ], ids=["bare-name", "bare-name-from-another-partition", "wrong-partition", "folder", "folder-by-partition",
-        "partition-apart", "partition-apart-not-by-bare-name", "no-pool"])
+        "partition-apart", "partition-apart-not-by-bare-name", "no-pool", "bare-name-among-paths"])
 def test_pool_references_resolve_by_partition_and_folder(text, expected):
     assert findings(text) == sorted(expected)
 
@@ -148,6 +151,8 @@ def test_a_record_changed_after_reading_is_named_as_it_is_now_with_its_stanzas_l
     (pool("/Common/web", UP) + virtual("/Common/vs", snat_pool="/Common/gone"),
      [("missing-snat-pool", "error", (("virtual", "/Common/vs"),))]),
     (pool("/Common/web", UP) + snat("sn") + virtual("/Common/vs", snat_pool="sn"), []),
+    (pool("/Common/web", UP) + snat("-sn") + snat("/Common/sn") + virtual("/Common/vs", snat_pool="/Common/-sn")
+     + virtual("/Common/vs2", destination="/Common/198.51.100.2:80", snat_pool="/Common/sn"), []),
     (pool("/Common/web", UP) + snat("/Common/spare") + virtual("/Common/vs"),
      [("unused-snat-pool", "warning", (("snatpool", "/Common/spare"),))]),
     (pool("/Common/web", UP) + pool("/Common/spare", UP) + virtual("/Common/vs"),
@@ -157,7 +162,7 @@ def test_a_record_changed_after_reading_is_named_as_it_is_now_with_its_stanzas_l
      + virtual("/Common/vs"), [("pool-members-down", "warning", (("pool", "/Common/web"),))]),
     (pool("/Common/web", ("down", ""), ("", "")) + virtual("/Common/vs"), []),
     (pool("/Common/web", ("down", ""), ("up", "monitor-enabled")) + virtual("/Common/vs"), []),
-], ids=["missing-snat-pool", "snat-pool-bare-name", "unused-snat-pool", "unused-pool", "empty-pool",
+], ids=["missing-snat-pool", "snat-pool-bare-name", "snat-pool-bare-name-among-paths", "unused-snat-pool", "unused-pool", "empty-pool",
         "all-members-down", "unknown-state-counts-as-able", "one-member-up"])
 def test_snat_pool_references_and_pool_health(text, expected):
     assert findings(text) == sorted(expected)

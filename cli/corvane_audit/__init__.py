@@ -443,8 +443,8 @@ class _Reading:
         # what follows selects from those lists.
         self.numbers = bytearray(map(_KIND_NUMBERS.__getitem__, map(_KIND, self.stanzas)))
         self.all_lines = list(map(_LINE, self.stanzas))
-        reads = list(map(_READ, self.stanzas))
-        unread_at = list(compress(range(len(reads)), map(not_, reads))) if False in reads else []
+        unread_at = [] if all(map(_READ, self.stanzas)) else \
+            list(compress(range(len(self.stanzas)), map(not_, map(_READ, self.stanzas))))
         for index in unread_at:
             self.numbers[index] = 0
         self.unread = list(map(self.stanzas.__getitem__, unread_at))
@@ -522,7 +522,7 @@ class _Audit:
         self._partitions(declared, pools, snat_pools)
         if self.reading is not None:
             self._reading()
-        return [finding for findings in self.findings.values() for finding in findings]
+        return list(chain.from_iterable(self.findings.values()))
 
     def _references(self, targets, used, references, check, title, detail):
         """Virtual servers whose reference (a pool's or a SNAT pool's) names no target; `used` are

@@ -251,8 +251,8 @@ def _address_and_port(key):
 
 
 def _destination_keys(destinations, default_rds):
-    """destination_key() of each destination, None for an empty one; the destinations written as
-    most are are keyed a column at a time."""
+    """destination_key() of each destination, None for an empty one; those in the usual form are
+    keyed a column at a time."""
     parts = _lines_or_whole(_DESTINATION_LINES, destinations, lambda destination: ("", "", "", "", destination))
     if not parts:
         return []
@@ -260,7 +260,8 @@ def _destination_keys(destinations, default_rds):
     # Few distinct partitions, route domains and ports: each is converted once.
     route_domain = _Converted(lambda pair: int(pair[1]) if pair[1] else default_rds.get(pair[0] or "Common", 0))
     port_number = _Converted(lambda port: int(port) if port else None)
-    keys = list(zip(addresses, map(route_domain.__getitem__, zip(partitions, rds)), map(port_number.__getitem__, ports)))
+    keys = list(zip(addresses, map(route_domain.__getitem__, zip(partitions, rds)),
+                    map(port_number.__getitem__, ports)))
     for index in compress(range(len(keys)), map(not_, addresses)):  # the destinations written otherwise
         keys[index] = destination_key(destinations[index], default_rds) if destinations[index].strip() else None
     return keys
@@ -305,6 +306,7 @@ def _mask_and_source(mask, source, ipv6):
 
 
 def _last_word(text):
+    """A member's state or session as judged: "user-down" is down, "monitor-enabled" enabled."""
     return text.strip().lower().split("-")[-1]
 
 
@@ -497,8 +499,8 @@ class _Audit:
     def run(self):
         records = self.records
         pools = _first_index(records.pool_paths)
-        snat_names = records.snat_pools
-        snat_pools = _first_index(snat_names if _whole_paths(snat_names) else [resolve(name) or "" for name in snat_names])
+        names = records.snat_pools
+        snat_pools = _first_index(names if _whole_paths(names) else [resolve(name) or "" for name in names])
         declared = {name for name, _ in records.partitions} | {"Common"}
         default_rds = dict(records.partitions)
 

@@ -162,8 +162,8 @@ def test_a_record_changed_after_reading_is_named_as_it_is_now_with_its_stanzas_l
      + virtual("/Common/vs"), [("pool-members-down", "warning", (("pool", "/Common/web"),))]),
     (pool("/Common/web", ("down", ""), ("", "")) + virtual("/Common/vs"), []),
     (pool("/Common/web", ("down", ""), ("up", "monitor-enabled")) + virtual("/Common/vs"), []),
-], ids=["missing-snat-pool", "snat-pool-bare-name", "snat-pool-bare-name-among-paths", "unused-snat-pool", "unused-pool", "empty-pool",
-        "all-members-down", "unknown-state-counts-as-able", "one-member-up"])
+], ids=["missing-snat-pool", "snat-pool-bare-name", "snat-pool-bare-name-among-paths", "unused-snat-pool",
+        "unused-pool", "empty-pool", "all-members-down", "unknown-state-counts-as-able", "one-member-up"])
 def test_snat_pool_references_and_pool_health(text, expected):
     assert findings(text) == sorted(expected)
 

@@ -228,32 +228,34 @@ def _address(text):
 # without ":" is compared as written, and the port is a number. Over destinations a line each, a
 # line is that in its parts, or else whole in the last group.
 _DESTINATION_LINES = re.compile(r"^(?:/([^/\s]*)/([0-9.]+)(?:%([0-9]+))?:([0-9]+)|(.*))$", re.MULTILINE)
-# Over the same lines: (IPv4 address, "", port) of a destination written as most are, or ("", IPv6
-# address, port) of one that writes an IPv6 address in hexadecimal digits and colons, followed by
-# its port after a dot; the port in digits as int() writes them. Any other line gives empty strings.
-_ADDRESS_AND_PORT_LINES = re.compile(r"^/[^/\s]*/(?:([0-9.]+)(?:%[0-9]+)?:|([0-9A-Fa-f]*:[0-9A-Fa-f]*:[0-9A-Fa-f:]*)"
-                                     r"(?:%[0-9]+)?\.)(0|[1-9][0-9]*)$|^.*$", re.MULTILINE)
+# Over the same lines, with the route domain before the port taken out: a destination written as
+# most are, "/partition/address:port" with an IPv4 address or "/partition/address.port" with an IPv6
+# address in hexadecimal digits and colons, the port in digits as int() writes them, gives
+# "address:port" (the IPv4 address as written, following a "/") or "/address.port" (the IPv6
+# address as written, to be brought to one spelling). Any other line gives "".
+_ROUTE_DOMAIN_BEFORE_PORT = re.compile(r"%[0-9]+(?=[:.](?:0|[1-9][0-9]*)$)", re.MULTILINE)
+_ADDRESS_AND_PORT_LINES = re.compile(r"^/[^/\n]*/?((?<=/)[0-9.]+:(?:0|[1-9][0-9]*)"
+                                     r"|/[0-9A-Fa-f]*:[0-9A-Fa-f]*:[0-9A-Fa-f:]*\.(?:0|[1-9][0-9]*))$|^.*$",
+                                     re.MULTILINE)
 
 
-def _lines_or_whole(pattern, destinations, whole):
-    """`pattern`'s groups over the destinations, a line each, or `whole` for each when a
-    destination set by a program holds a line break."""
+def _joined(destinations):
+    """The destinations a line each, or None when one set by a program holds a line break."""
     text = "\n".join(destinations)
-    if text.count("\n") == len(destinations) - 1:
-        return pattern.findall(text)
-    return list(map(whole, destinations))
+    return text if text.count("\n") == len(destinations) - 1 else None
 
 
-def _address_and_port(key):
-    """A destination's key's address and port as _ADDRESS_AND_PORT_LINES gives them."""
-    address, _, port = key
-    return ("", address, str(port)) if ":" in address else (address, "", str(port))
+def _address_and_port(address, port):
+    """A destination's address (in one spelling) and port as _ADDRESS_AND_PORT_LINES gives them."""
+    return f"/{address}.{port}" if ":" in address else f"{address}:{port}"
 
 
 def _destination_keys(destinations, default_rds):
     """destination_key() of each destination, None for an empty one; those in the usual form are
     keyed a column at a time."""
-    parts = _lines_or_whole(_DESTINATION_LINES, destinations, lambda destination: ("", "", "", "", destination))
+    text = _joined(destinations)
+    parts = _DESTINATION_LINES.findall(text) if text is not None else \
+        [("", "", "", "", destination) for destination in destinations]
     if not parts:
         return []
     partitions, addresses, rds, ports, _ = zip(*parts)
@@ -545,14 +547,17 @@ class _Audit:
         the virtual servers whose address and port another shares."""
         records = self.records
         destinations = records.virtual_destinations
-        written = _lines_or_whole(_ADDRESS_AND_PORT_LINES, destinations, lambda destination: ("", "", ""))
-        for index in compress(range(len(written)), map(not_, map(itemgetter(0), written))):
-            _, ipv6, port = written[index]
-            if ipv6:
-                written[index] = ("", _address(ipv6), port)
-            else:  # the destinations written otherwise
+        text = _joined(destinations)
+        written = _ADDRESS_AND_PORT_LINES.findall(_ROUTE_DOMAIN_BEFORE_PORT.sub("", text)) if text is not None \
+            else [""] * len(destinations)
+        # "" and "/address.port" sort before the digits an IPv4 address begins with.
+        for index in compress(range(len(written)), map("0".__gt__, written)):
+            if written[index].startswith("/"):
+                address, _, port = written[index][1:].rpartition(".")
+                written[index] = _address_and_port(_address(address), port)
+            elif not written[index]:  # the destinations written otherwise
                 key = destination_key(destinations[index], default_rds) if destinations[index].strip() else None
-                written[index] = key and _address_and_port(key)
+                written[index] = key and _address_and_port(key[0], key[2])
         counted = Counter(written)
         counted.pop(None, None)  # without a destination
         repeated = set(compress(counted, map((1).__lt__, counted.values())))

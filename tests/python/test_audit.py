@@ -224,13 +224,14 @@ DUPLICATE = [("duplicate-destination", "error", (("virtual", "/Common/a"), ("vir
     (pair("/Common/2001:db8::1%1.80", "/Common/2001:db8::1%2.80"), []),
     (pair("/Common/10.0.0.9%1:80", "/Common/10.0.0.9%2:80"), []),
     (pair("/Common/10.0.0.9:0", "/Common/10.0.0.9:any"), DUPLICATE),
+    (pair("//2001:db8::1%0.80", "/Common/2001:0db8::1.80"), DUPLICATE),
 ], ids=["same", "service-name", "no-partition", "ipv6-spelling", "default-route-domain",
         "other-route-domain", "other-protocol", "one-disabled", "other-port", "written-route-domain",
         "empty-partition", "written-route-domain-over-default", "other-mask", "other-source",
         "unwritten-mask-is-host-mask", "unwritten-source-is-any", "ipv6-against-ipv4-mask",
         "ipv6-unwritten-mask-and-spellings", "ipv6-other-source", "ipv6-default-route-domain",
         "ipv6-no-partition", "ipv6-service-name", "ipv6-other-route-domains", "other-route-domains",
-        "any-port"])
+        "any-port", "ipv6-empty-partition"])
 def test_duplicate_destinations(text, expected):
     assert findings(text) == sorted(expected)
 

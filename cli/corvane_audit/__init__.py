@@ -395,12 +395,14 @@ def _whole_paths(references):
 
 
 def _named(references):
-    """The paths `references` name, None standing for an empty one."""
-    distinct = set(references)
-    written = distinct - {""}
-    if not _whole_paths(list(written)):
-        return set(map(resolve, distinct))
-    return (written | {None}) if "" in distinct else written
+    """The paths `references` name (an empty one names none)."""
+    written = set(references)
+    written.discard("")
+    if _whole_paths(list(written)):
+        return written
+    named = set(map(resolve, written))
+    named.discard(None)  # blanks only
+    return named
 
 
 def _unused(targets, used):
@@ -530,8 +532,8 @@ class _Audit:
 
     def _references(self, targets, used, references, check, title, detail):
         """Virtual servers whose reference (a pool's or a SNAT pool's) names no target; `used` are
-        the paths named (None for no reference)."""
-        if targets.keys() >= used - {None}:
+        the paths named."""
+        if targets.keys() >= used:
             return
         resolved = _resolved(references)
         for index, reference in enumerate(references):

@@ -185,6 +185,15 @@ def test_whether_a_pools_members_are_all_down_is_judged_apart_from_its_neighbour
     assert found == [(f"/Common/{name}", len(pools[int(name[1:])])) for name in expected]
 
 
+def test_findings_made_by_their_constructors_hold_their_own_empty_objects_and_details():
+    first = corvane_audit.Finding("unused-pool", "warning", "no virtual server uses it")
+    second = corvane_audit.Finding("unused-pool", "warning", "no virtual server uses it")
+    assert first == second and (first.objects, first.details) == ([], {})
+    first.objects.append(corvane_audit.ObjectRef("pool", "/Common/p"))
+    first.details["members"] = 1
+    assert (second.objects, second.details) == ([], {}) and first.objects[0].line is None
+
+
 def pair(first, second, **second_options):
     return PARTITIONS + pool("/Common/web", UP) + virtual("/Common/a", destination=first) + \
         virtual("/Tenant/b", destination=second, **second_options)
@@ -308,27 +317,23 @@ def test_objects_in_an_undeclared_partition_are_information():
     assert findings(declared) == []
 
 
-@pytest.mark.parametrize("pools, expected", [
-    (["/Shop/web"], ["/Shop/web"]),
-    (["/Common/web", "/Shop/app/web"], ["/Shop/app/web"]),
-    (["/Common/app/web", "/Shop/web", "/Tenant/web"], ["/Shop/web"]),
-    (["web", "/Common/app/web", "/Tenant/web"], []),
-], ids=["one-pool", "in-a-folder", "beside-a-folder", "all-declared"])
-def test_pools_alone_in_an_undeclared_partition_are_named(pools, expected):
-    text = PARTITIONS + "".join(pool(path, UP) for path in pools) + virtual("/Common/vs", pool="/Common/web")
-    undeclared = [[o.path for o in f.objects] for f in corvane_audit.audit(text).findings
-                  if f.check == "undeclared-partition"]
-    assert undeclared == ([expected] if expected else [])
-
-
-def test_a_pool_in_a_folder_lies_in_its_paths_partition_whatever_partition_it_holds():
-    ltm = corvane.LTM(PARTITIONS + pool("/Shop/app/web", UP) + pool("/Common/web", UP))
-    pools = ltm.pools
-    pools[0].partition = "Tenant"
-    ltm.pools = pools
+@pytest.mark.parametrize("pools, held, expected", [
+    (["/Shop/web"], {}, ["/Shop/web"]),
+    (["/Common/web", "/Shop/app/web"], {}, ["/Shop/app/web"]),
+    (["/Common/app/web", "/Shop/web", "/Tenant/web"], {}, ["/Shop/web"]),
+    (["web", "/Common/app/web", "/Tenant/web"], {}, []),
+    # A pool in a folder lies in its path's partition, whatever partition it holds.
+    (["/Shop/app/web", "/Common/web"], {0: "Tenant"}, ["/Shop/app/web"]),
+], ids=["one-pool", "in-a-folder", "beside-a-folder", "all-declared", "folder-holding-another-partition"])
+def test_pools_alone_in_an_undeclared_partition_are_named(pools, held, expected):
+    ltm = corvane.LTM(PARTITIONS + "".join(pool(path, UP) for path in pools) + virtual("/Common/vs", pool="/Common/web"))
+    records = ltm.pools
+    for index, partition in held.items():
+        records[index].partition = partition
+    ltm.pools = records
     undeclared = [[o.path for o in f.objects] for f in corvane_audit.audit(ltm).findings
                   if f.check == "undeclared-partition"]
-    assert undeclared == [["/Shop/app/web"]]
+    assert undeclared == ([expected] if expected else [])
 
 
 @pytest.mark.parametrize("text, expected", [

@@ -552,7 +552,8 @@ class _Audit:
         text = _joined(destinations)
         written = _ADDRESS_AND_PORT_LINES.findall(_ROUTE_DOMAIN_BEFORE_PORT.sub("", text)) if text is not None \
             else [""] * len(destinations)
-        # "" and "/address.port" sort before the digits an IPv4 address begins with.
+        # The lines to look at again, "" and "/address.port", sort before the digits an IPv4
+        # address begins with (one that begins with "." stays as it is).
         for index in compress(range(len(written)), map("0".__gt__, written)):
             if written[index].startswith("/"):
                 address, _, port = written[index][1:].rpartition(".")

@@ -515,10 +515,14 @@ class _Audit:
         unused = "no virtual server uses it"
         self.add_each("unused-pool", repeat(unused), "pool", *_unused(pools, used_pools))
         self.add_each("unused-snat-pool", repeat(unused), "snatpool", *_unused(snat_pools, used_snat_pools))
-        sizes, all_down = records.pool_sizes, records.pool_all_down
-        empty = list(compress(pools.values(), map(not_, map(sizes.__getitem__, pools.values()))))
+        sizes, all_down, firsts = records.pool_sizes, records.pool_all_down, list(pools.values())
+        if len(firsts) < len(sizes):  # a path repeats: its pool is the first record of it
+            firsts_sizes, firsts_down = list(map(sizes.__getitem__, firsts)), list(map(all_down.__getitem__, firsts))
+        else:
+            firsts_sizes, firsts_down = sizes, all_down
+        empty = list(compress(firsts, map(not_, firsts_sizes)))
         self.add_each("empty-pool", repeat("has no members"), "pool", empty, map(records.pool_paths.__getitem__, empty))
-        down = list(compress(pools.values(), map(all_down.__getitem__, pools.values())))
+        down = list(compress(firsts, firsts_down))
         members = list(map(sizes.__getitem__, down))
         message = _Converted(lambda count: f"none of its {plural(count, 'member')} can take traffic "
                                            "(each is down or disabled)")

@@ -171,18 +171,26 @@ def test_snat_pool_references_and_pool_health(text, expected):
 DOWN, DISABLED = ("down", ""), ("up", "user-disabled")
 
 
-@pytest.mark.parametrize("pools, expected", [
-    ([[DOWN], [UP], [DOWN, DISABLED]], ["p0", "p2"]),
-    ([[], [DOWN], [], [UP, DOWN], [DISABLED]], ["p1", "p4"]),
-    ([[UP, DOWN], [DOWN, UP], [DOWN, DOWN, DOWN]], ["p2"]),
-    ([[DOWN, DOWN], [UP], []], ["p0"]),
-    ([[UP], [], [UP, UP]], []),
-], ids=["first-and-last", "between-empty-pools", "up-first-or-last", "last-empty", "none"])
-def test_whether_a_pools_members_are_all_down_is_judged_apart_from_its_neighbours(pools, expected):
-    text = "".join(pool(f"/Common/p{number}", *members) for number, members in enumerate(pools))
-    found = [(f.objects[0].path, f.details["members"]) for f in corvane_audit.audit(text).findings
-             if f.check == "pool-members-down"]
-    assert found == [(f"/Common/{name}", len(pools[int(name[1:])])) for name in expected]
+@pytest.mark.parametrize("pools, down, empty", [
+    ([("a", [DOWN]), ("b", [UP]), ("c", [DOWN, DISABLED])], ["a", "c"], []),
+    ([("a", []), ("b", [DOWN]), ("c", []), ("d", [UP, DOWN]), ("e", [DISABLED])], ["b", "e"], ["a", "c"]),
+    ([("a", [UP, DOWN]), ("b", [DOWN, UP]), ("c", [DOWN, DOWN, DOWN])], ["c"], []),
+    ([("a", [DOWN, DOWN]), ("b", [UP]), ("c", [])], ["a"], ["c"]),
+    ([("a", [UP]), ("b", []), ("c", [UP, UP])], [], ["b"]),
+    # A path that repeats is judged by its first record.
+    ([("a", [UP]), ("a", [DOWN]), ("b", [UP]), ("c", [DOWN])], ["c"], []),
+    ([("a", [UP]), ("a", []), ("b", [UP]), ("c", [])], [], ["c"]),
+], ids=["first-and-last", "between-empty-pools", "up-first-or-last", "last-empty", "none", "repeated-path-down",
+        "repeated-path-empty"])
+def test_whether_a_pools_members_are_all_down_is_judged_apart_from_its_neighbours(pools, down, empty):
+    report = corvane_audit.audit("".join(pool(f"/Common/{name}", *members) for name, members in pools))
+    sizes = {}
+    for name, members in pools:
+        sizes.setdefault(name, len(members))
+    assert [(f.objects[0].path, f.details["members"]) for f in report.findings if f.check == "pool-members-down"] \
+        == [(f"/Common/{name}", sizes[name]) for name in down]
+    assert [f.objects[0].path for f in report.findings if f.check == "empty-pool"] \
+        == [f"/Common/{name}" for name in empty]
 
 
 def test_findings_made_by_their_constructors_hold_their_own_empty_objects_and_details():
@@ -326,7 +334,8 @@ def test_objects_in_an_undeclared_partition_are_information():
     (["/Shop/app/web", "/Common/web"], {0: "Tenant"}, ["/Shop/app/web"]),
 ], ids=["one-pool", "in-a-folder", "beside-a-folder", "all-declared", "folder-holding-another-partition"])
 def test_pools_alone_in_an_undeclared_partition_are_named(pools, held, expected):
-    ltm = corvane.LTM(PARTITIONS + "".join(pool(path, UP) for path in pools) + virtual("/Common/vs", pool="/Common/web"))
+    ltm = corvane.LTM(PARTITIONS + "".join(pool(path, UP) for path in pools)
+                      + virtual("/Common/vs", pool="/Common/web"))
     records = ltm.pools
     for index, partition in held.items():
         records[index].partition = partition

@@ -20,6 +20,7 @@ using KeptValue = std::variant<std::monostate, std::string_view, std::uint16_t, 
 struct TextPosition {
   std::size_t line;
   std::size_t character;
+  friend bool operator==(const TextPosition&, const TextPosition&) = default;
 };
 
 // Counts lines and characters (UTF-8 sequences) from a place in a text onwards, to places in
@@ -54,6 +55,7 @@ struct MetStanza {
   TextPosition header;    // the position of `at`
   bool read;
   std::string error;  // the stanza parser's failure, its input shown up to the end of its line
+  friend bool operator==(const MetStanza&, const MetStanza&) = default;
 };
 
 struct RefusedValue {
@@ -67,6 +69,7 @@ struct RefusedValue {
   const void* rows;
   std::uint8_t row;
   bool settled = false;
+  friend bool operator==(const RefusedValue&, const RefusedValue&) = default;
 };
 
 // The report of one reading of `text`. Positions are counted as the reading goes, while the text

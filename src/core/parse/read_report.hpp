@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/parse/block_classes.hpp"
+
 namespace corvane::parse {
 
 // What a record holds for a refused key: a text, a number, a flag, or nothing (a field without a
@@ -28,12 +30,21 @@ struct TextPosition {
 class PositionCounter {
  public:
   // From the start of `text`. When the caller knows the text to be ASCII, characters are bytes.
-  PositionCounter(std::string_view text, bool ascii) noexcept;
+  // Line feeds are counted by the kernel `kernel`, one of runnable_kernels(), the widest by
+  // default: the positions are the same whichever it is.
+  PositionCounter(std::string_view text, bool ascii, BlockKernel kernel = widest_kernel()) noexcept;
   // From `place`, which is at `position`.
   PositionCounter(std::string_view text, const char* place, TextPosition position) noexcept;
 
   // The position of `place`, which is not before the last place asked for.
   TextPosition advance_to(const char* place) noexcept;
+
+  // Line feeds, and the blocks of sixty-four bytes counted before one that holds a carriage return.
+  struct FeedCount {
+    std::size_t feeds;
+    std::size_t blocks;
+  };
+  using FeedCounter = FeedCount (*)(const char* at, std::size_t blocks) noexcept;
 
  private:
   bool count_line_feeds(std::size_t blocks) noexcept;
@@ -44,6 +55,7 @@ class PositionCounter {
   const char* end_;
   bool ascii_;
   bool carriage_returns_ = false;  // one was met: line feeds alone no longer tell the lines
+  FeedCounter feed_counter_ = nullptr;
   std::size_t line_ = 1;
   std::size_t continuations_ = 0;
 };

@@ -72,16 +72,19 @@ TEST(ReadReport, PositionsCountCharactersAndEveryKindOfLineEnd) {
             "Common added\npool 'é' line 4 character 8 read\npool 'b' line 5 character 23 read\n");
 }
 
-// The positions the counter gives against a count one byte at a time, on texts of line feeds,
-// carriage returns, both together and multi-byte characters, at places long and short apart.
+// The positions the counter gives, with each kernel, against a count one byte at a time, on texts
+// of line feeds, carriage returns, both together and multi-byte characters, at places long and
+// short apart.
 TEST(ReadReport, PositionCounterMatchesACountByteByByte) {
+  for (const BlockKernel kernel : runnable_kernels()) {
+  SCOPED_TRACE(testing::name_of(kernel));
   std::mt19937 random(5);
   const std::string_view pieces[] = {"\n", "\r", "\r\n", "é", "€", "a", "abcdefghijklmnopqrstuvwxyz0123456789", " "};
   std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
   for (int round = 0; round < 300; ++round) {
     std::string text;
     const bool ascii_only = round % 2 == 0;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 1200; ++i) {
       const std::string_view p = pieces[piece(random)];
       if (ascii_only && static_cast<unsigned char>(p.front()) >= 0x80) continue;
       if (round % 4 == 0 && p.find('\r') != std::string_view::npos) continue;  // line feeds alone
@@ -91,7 +94,7 @@ TEST(ReadReport, PositionCounterMatchesACountByteByByte) {
     std::uniform_int_distribution<std::size_t> place(0, text.size());
     for (int i = 0; i < 12; ++i) places.push_back(place(random));
     std::sort(places.begin(), places.end());
-    PositionCounter counter(text, ascii_only);
+    PositionCounter counter(text, ascii_only, kernel);
     std::size_t line = 1, characters = 0, at = 0;
     for (std::size_t p : places) {
       // A place inside a multi-byte character is not one the reader gives: move to its start.
@@ -105,6 +108,7 @@ TEST(ReadReport, PositionCounterMatchesACountByteByByte) {
       ASSERT_EQ(position.line, line) << "round " << round << " place " << p;
       ASSERT_EQ(position.character, characters) << "round " << round << " place " << p;
     }
+  }
   }
 }
 

@@ -30,8 +30,8 @@ struct TextPosition {
 class PositionCounter {
  public:
   // From the start of `text`. When the caller knows the text to be ASCII, characters are bytes.
-  // Line feeds are counted by the kernel `kernel`, one of runnable_kernels(), the widest by
-  // default: the positions are the same whichever it is.
+  // The bytes are counted a block at a time by the kernel `kernel`, one of runnable_kernels(), the
+  // widest by default: the positions are the same whichever it is.
   PositionCounter(std::string_view text, bool ascii, BlockKernel kernel = widest_kernel()) noexcept;
   // From `place`, which is at `position`.
   PositionCounter(std::string_view text, const char* place, TextPosition position) noexcept;
@@ -39,23 +39,27 @@ class PositionCounter {
   // The position of `place`, which is not before the last place asked for.
   TextPosition advance_to(const char* place) noexcept;
 
-  // Line feeds, and the blocks of sixty-four bytes counted before one that holds a carriage return.
-  struct FeedCount {
-    std::size_t feeds;
-    std::size_t blocks;
+  // What a kernel counted, in blocks of sixty-four bytes, the last perhaps in part.
+  struct Counts {
+    std::size_t lines = 0;
+    std::size_t continuations = 0;
+    std::size_t bytes = 0;  // the bytes counted
   };
-  using FeedCounter = FeedCount (*)(const char* at, std::size_t blocks) noexcept;
+  // Each reads the whole of the blocks the bytes lie in, and the byte after them.
+  struct Kernels {
+    // Line feeds in ASCII text, up to the first block that holds a carriage return.
+    Counts (*line_feeds)(const char* at, std::size_t size) noexcept;
+    // Every kind of line end, and the continuation bytes.
+    Counts (*every_byte)(const char* at, std::size_t size) noexcept;
+  };
 
  private:
-  bool count_line_feeds(std::size_t blocks) noexcept;
-  void count_vectors(std::size_t vectors) noexcept;
-
   const char* start_;  // characters are the bytes since here, less the continuation bytes counted
   const char* at_;
   const char* end_;
   bool ascii_;
   bool carriage_returns_ = false;  // one was met: line feeds alone no longer tell the lines
-  FeedCounter feed_counter_ = nullptr;
+  Kernels kernels_;
   std::size_t line_ = 1;
   std::size_t continuations_ = 0;
 };

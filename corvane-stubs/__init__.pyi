@@ -1,7 +1,7 @@
 """Load-balancer configuration text as Python objects, with JSON, YAML, TOML, CSV and dict forms."""
 
 from collections.abc import Sequence
-from typing import Any, SupportsIndex, final, type_check_only
+from typing import Any, Literal, SupportsIndex, TypedDict, final, type_check_only
 
 __all__ = ["LTM", "partition", "PoolMember", "MemberFqdn", "Pool", "Virtual", "Snat", "SnatPool", "LtmPath"]
 
@@ -561,3 +561,47 @@ class LTM:
         """Always ValueError: a configuration holds lists, which CSV cannot."""
     def to_dict(self) -> dict[str, Any]:
         """A new dict keyed by the serialized field names."""
+    def column(self, path: str) -> list[Any]:
+        """The values at an attribute path ("virtual_servers.snat.pool"), one per record, as the dict
+        form writes them, without making the records' objects; a path through a list
+        ("pools.members.state") gives a list per record. AttributeError when a name on the path is
+        not an attribute there."""
+
+_StanzaKind = Literal["partition", "virtual", "pool", "snatpool"]
+
+@type_check_only
+class MetStanza(TypedDict):
+    """A stanza of a kept kind that the reader met: its header's name as written, the line (from 1)
+    and the character offset of its keyword, and the parser's error when it was not read."""
+
+    kind: _StanzaKind
+    path: str
+    line: int
+    offset: int
+    read: bool
+    error: str | None
+
+@type_check_only
+class RefusedValue(TypedDict):
+    """A value that a read stanza refused: its stanza, the line, the key, the value as written and
+    what the object holds for the key instead."""
+
+    kind: _StanzaKind
+    path: str
+    line: int
+    key: str
+    value: str
+    kept: str | int | bool | None
+
+@type_check_only
+class ReadReport(TypedDict):
+    """What a reading met: the stanzas in text order, the values refused, and whether the reader
+    added the Common partition."""
+
+    stanzas: list[MetStanza]
+    refused: list[RefusedValue]
+    common_added: bool
+
+def read(text: str) -> tuple[LTM, ReadReport]:
+    """LTM(text), and the report of its reading: every stanza of the four kinds met, read or not
+    (with the parser's error), every value a read stanza refused, and whether Common was added."""

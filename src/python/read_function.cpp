@@ -39,7 +39,9 @@ using Keys = std::array<Ref, key_count>;
 template <std::size_t N>
 class DictShape {
  public:
-  static Result<DictShape> make(const Keys& keys, const std::array<Key, N>& which) {
+  // The model holds `values` (borrowed) under the keys `which`.
+  static Result<DictShape> make(const Keys& keys, const std::array<Key, N>& which,
+                                const std::array<PyObject*, N>& values) {
     DictShape shape;
     Ref shape_class = Ref::steal(PyObject_CallFunction(reinterpret_cast<PyObject*>(&PyType_Type), "s(O){}",
                                                        "report_entry", reinterpret_cast<PyObject*>(&PyBaseObject_Type)));
@@ -48,20 +50,21 @@ class DictShape {
     if (!instance) return Error::fetch();
     for (std::size_t i = 0; i < N; ++i) {
       shape.keys_[i] = keys[which[i]].get();
-      if (PyObject_SetAttr(instance.get(), shape.keys_[i], Py_None) < 0) return Error::fetch();
+      if (PyObject_SetAttr(instance.get(), shape.keys_[i], values[i]) < 0) return Error::fetch();
     }
     shape.model_ = Ref::steal(PyObject_GenericGetDict(instance.get(), nullptr));
     if (!shape.model_) return Error::fetch();
     return shape;
   }
 
-  // A new dict (owned by the caller) of these keys and `values`; a null value is the error its
-  // making left set.
-  Result<Ref> operator()(const std::array<Ref, N>& values) const {
+  // A new dict (owned by the caller): the model's values, and `values[i]` under key `first + i`
+  // for each of `values`; a null value is the error its making left set.
+  template <std::size_t M>
+  Result<Ref> operator()(std::size_t first, const std::array<Ref, M>& values) const {
     Ref dict = Ref::steal(PyDict_Copy(model_.get()));
     if (!dict) return Error::fetch();
-    for (std::size_t i = 0; i < N; ++i) {
-      if (!values[i] || PyDict_SetItem(dict.get(), keys_[i], values[i].get()) < 0) return Error::fetch();
+    for (std::size_t i = 0; i < M; ++i) {
+      if (!values[i] || PyDict_SetItem(dict.get(), keys_[first + i], values[i].get()) < 0) return Error::fetch();
     }
     return dict;
   }
@@ -100,6 +103,8 @@ Ref kept_object(const parse::KeptValue& kept) {
       kept);
 }
 
+constexpr std::size_t path_lookahead = 8;
+
 // The report as a dict (new reference); `ascii` tells that the text read is ASCII.
 Result<Ref> report_object(const parse::ReadReport& report, bool ascii) {
   Keys keys;
@@ -113,11 +118,18 @@ Result<Ref> report_object(const parse::ReadReport& report, bool ascii) {
     if (!kinds[i]) return Error::fetch();
   }
 
-  auto stanza_shape = DictShape<6>::make(keys, {kind, path, line, offset, read, error});
-  if (!stanza_shape.ok()) return std::move(stanza_shape).error();
-  auto refused_shape = DictShape<6>::make(keys, {kind, path, line, key, value, kept});
+  // A model per kind of stanza, of one read: a stanza read differs from it in three values.
+  std::vector<DictShape<6>> stanza_shapes;
+  for (const Ref& kind_text : kinds) {
+    auto shape = DictShape<6>::make(keys, {kind, path, line, offset, read, error},
+                                    {kind_text.get(), Py_None, Py_None, Py_None, Py_True, Py_None});
+    if (!shape.ok()) return std::move(shape).error();
+    stanza_shapes.push_back(std::move(shape).value());
+  }
+  auto refused_shape = DictShape<6>::make(keys, {kind, path, line, key, value, kept},
+                                          {Py_None, Py_None, Py_None, Py_None, Py_None, Py_None});
   if (!refused_shape.ok()) return std::move(refused_shape).error();
-  auto report_shape = DictShape<3>::make(keys, {stanzas, refused, common_added});
+  auto report_shape = DictShape<3>::make(keys, {stanzas, refused, common_added}, {Py_None, Py_None, Py_None});
   if (!report_shape.ok()) return std::move(report_shape).error();
 
   const std::size_t stanza_count = report.stanzas.size();
@@ -125,12 +137,18 @@ Result<Ref> report_object(const parse::ReadReport& report, bool ascii) {
   if (!stanza_list) return Error::fetch();
   std::vector<PyObject*> paths(stanza_count);  // borrowed from the stanzas' dicts, for their refused values
   for (std::size_t i = 0; i < stanza_count; ++i) {
+    // The paths lie far apart in a long text, which the parse has long left: each would be a
+    // wait on memory when copied, unless fetched a few stanzas ahead.
+    if (i + path_lookahead < stanza_count) __builtin_prefetch(report.stanzas[i + path_lookahead].path.data());
     const parse::MetStanza& met = report.stanzas[i];
     Ref path_text = ascii ? ascii_object(met.path) : text_object(met.path);
     paths[i] = path_text.get();
-    auto entry = stanza_shape.value()({Ref::borrow(kinds[met.kind].get()), std::move(path_text), size_object(met.header.line),
-                             size_object(met.header.character), bool_object(met.read),
-                             met.read ? Ref::borrow(Py_None) : text_object(met.error)});
+    const DictShape<6>& shape = stanza_shapes[met.kind];
+    auto entry = met.read ? shape(1, std::array{std::move(path_text), size_object(met.header.line),
+                                                size_object(met.header.character)})
+                          : shape(1, std::array{std::move(path_text), size_object(met.header.line),
+                                                size_object(met.header.character), bool_object(false),
+                                                text_object(met.error)});
     if (!entry.ok()) return std::move(entry).error();
     PyList_SET_ITEM(stanza_list.get(), static_cast<Py_ssize_t>(i), std::move(entry).value().release());
   }
@@ -139,14 +157,14 @@ Result<Ref> report_object(const parse::ReadReport& report, bool ascii) {
   if (!refused_list) return Error::fetch();
   for (std::size_t i = 0; i < report.refused.size(); ++i) {
     const parse::RefusedValue& value_refused = report.refused[i];
-    auto entry = refused_shape.value()({Ref::borrow(kinds[report.stanzas[value_refused.stanza].kind].get()),
+    auto entry = refused_shape.value()(0, std::array{Ref::borrow(kinds[report.stanzas[value_refused.stanza].kind].get()),
                              Ref::borrow(paths[value_refused.stanza]), size_object(value_refused.line),
                              text_object(value_refused.key), text_object(value_refused.value),
                              kept_object(value_refused.kept)});
     if (!entry.ok()) return std::move(entry).error();
     PyList_SET_ITEM(refused_list.get(), static_cast<Py_ssize_t>(i), std::move(entry).value().release());
   }
-  return report_shape.value()({std::move(stanza_list), std::move(refused_list), bool_object(report.common_added)});
+  return report_shape.value()(0, std::array{std::move(stanza_list), std::move(refused_list), bool_object(report.common_added)});
 }
 
 // (LTM(text), its reading's report), a new tuple; `text` is borrowed. The parse runs with the

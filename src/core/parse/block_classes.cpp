@@ -111,8 +111,10 @@ std::span<const BlockKernel> runnable_kernels() noexcept {
   return {runnable.kernels.data(), runnable.count};
 }
 
+BlockKernel widest_kernel() noexcept { return runnable_kernels().back(); }
+
 BlockClassifier default_classifier() noexcept {
-  static const BlockClassifier chosen = classifier_of(runnable_kernels().back());
+  static const BlockClassifier chosen = classifier_of(widest_kernel());
   return chosen;
 }
 

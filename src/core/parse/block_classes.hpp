@@ -32,6 +32,9 @@ std::span<const BlockKernel> runnable_kernels() noexcept;
 // The classifier of `kernel`; nullptr when it is not one of runnable_kernels().
 BlockClassifier classifier_of(BlockKernel kernel) noexcept;
 
+// The widest of runnable_kernels().
+BlockKernel widest_kernel() noexcept;
+
 // The classifier of the widest of runnable_kernels(), chosen on first use.
 BlockClassifier default_classifier() noexcept;
 

@@ -7,7 +7,9 @@
 //   V::splat(c)          every byte `c`
 //   a == b               each byte 0xff where a and b are equal, else 0
 //   a | b, a & b         bitwise
+//   a + b                bytewise sums, no byte carrying into the next
 //   v.bits()             bit i is the top bit of byte i
+//   v.byte_sum()         the sum of all the bytes
 //
 // The AVX2 operations are compiled for AVX2 only (a function that uses them must be too, and only
 // runs where the processor has it); a template over these types has every operation inlined into
@@ -47,6 +49,13 @@ struct PlainBytes {
   }
   friend PlainBytes operator|(PlainBytes a, PlainBytes b) noexcept { return {a.bytes | b.bytes}; }
   friend PlainBytes operator&(PlainBytes a, PlainBytes b) noexcept { return {a.bytes & b.bytes}; }
+  // A whole-word sum: only sums that stay under 256 in every byte are asked for.
+  friend PlainBytes operator+(PlainBytes a, PlainBytes b) noexcept { return {a.bytes + b.bytes}; }
+  std::uint64_t byte_sum() const noexcept {
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < size; ++i) sum += bytes >> 8 * i & 0xff;
+    return sum;
+  }
   std::uint64_t bits() const noexcept {
     // The top bits, moved to the lowest bit of their bytes, gathered into the top byte by a product
     // in which no two of them meet.
@@ -66,6 +75,11 @@ struct Sse2Bytes {
   friend Sse2Bytes operator==(Sse2Bytes a, Sse2Bytes b) noexcept { return {_mm_cmpeq_epi8(a.bytes, b.bytes)}; }
   friend Sse2Bytes operator|(Sse2Bytes a, Sse2Bytes b) noexcept { return {_mm_or_si128(a.bytes, b.bytes)}; }
   friend Sse2Bytes operator&(Sse2Bytes a, Sse2Bytes b) noexcept { return {_mm_and_si128(a.bytes, b.bytes)}; }
+  friend Sse2Bytes operator+(Sse2Bytes a, Sse2Bytes b) noexcept { return {_mm_add_epi8(a.bytes, b.bytes)}; }
+  std::uint64_t byte_sum() const noexcept {
+    const __m128i sums = _mm_sad_epu8(bytes, _mm_setzero_si128());
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) + static_cast<std::uint64_t>(_mm_extract_epi16(sums, 4));
+  }
   std::uint64_t bits() const noexcept {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
   }
@@ -89,6 +103,14 @@ struct Avx2Bytes {
   }
   [[gnu::target("avx2")]] friend Avx2Bytes operator&(Avx2Bytes a, Avx2Bytes b) noexcept {
     return {_mm256_and_si256(a.bytes, b.bytes)};
+  }
+  [[gnu::target("avx2")]] friend Avx2Bytes operator+(Avx2Bytes a, Avx2Bytes b) noexcept {
+    return {_mm256_add_epi8(a.bytes, b.bytes)};
+  }
+  [[gnu::target("avx2")]] std::uint64_t byte_sum() const noexcept {
+    const __m256i sums = _mm256_sad_epu8(bytes, _mm256_setzero_si256());
+    return static_cast<std::uint64_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                                      _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
   }
   [[gnu::target("avx2")]] std::uint64_t bits() const noexcept {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));

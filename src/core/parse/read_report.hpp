@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/parse/block_classes.hpp"
+
 namespace corvane::parse {
 
 // What a record holds for a refused key: a text, a number, a flag, or nothing (a field without a
@@ -20,6 +22,7 @@ using KeptValue = std::variant<std::monostate, std::string_view, std::uint16_t, 
 struct TextPosition {
   std::size_t line;
   std::size_t character;
+  friend bool operator==(const TextPosition&, const TextPosition&) = default;
 };
 
 // Counts lines and characters (UTF-8 sequences) from a place in a text onwards, to places in
@@ -27,22 +30,36 @@ struct TextPosition {
 class PositionCounter {
  public:
   // From the start of `text`. When the caller knows the text to be ASCII, characters are bytes.
-  PositionCounter(std::string_view text, bool ascii) noexcept;
+  // The bytes are counted a block at a time by the kernel `kernel`, one of runnable_kernels(), the
+  // widest by default: the positions are the same whichever it is.
+  PositionCounter(std::string_view text, bool ascii, BlockKernel kernel = widest_kernel()) noexcept;
   // From `place`, which is at `position`.
   PositionCounter(std::string_view text, const char* place, TextPosition position) noexcept;
 
   // The position of `place`, which is not before the last place asked for.
   TextPosition advance_to(const char* place) noexcept;
 
- private:
-  bool count_line_feeds(std::size_t blocks) noexcept;
-  void count_vectors(std::size_t vectors) noexcept;
+  // What a kernel counted, in blocks of sixty-four bytes, the last perhaps in part.
+  struct Counts {
+    std::size_t lines = 0;
+    std::size_t continuations = 0;
+    std::size_t bytes = 0;  // the bytes counted
+  };
+  // Each reads the whole of the blocks the bytes lie in, and the byte after them.
+  struct Kernels {
+    // Line feeds in ASCII text, up to the first block that holds a carriage return.
+    Counts (*line_feeds)(const char* at, std::size_t size) noexcept;
+    // Every kind of line end, and the continuation bytes.
+    Counts (*every_byte)(const char* at, std::size_t size) noexcept;
+  };
 
+ private:
   const char* start_;  // characters are the bytes since here, less the continuation bytes counted
   const char* at_;
   const char* end_;
   bool ascii_;
   bool carriage_returns_ = false;  // one was met: line feeds alone no longer tell the lines
+  Kernels kernels_;
   std::size_t line_ = 1;
   std::size_t continuations_ = 0;
 };
@@ -54,6 +71,7 @@ struct MetStanza {
   TextPosition header;    // the position of `at`
   bool read;
   std::string error;  // the stanza parser's failure, its input shown up to the end of its line
+  friend bool operator==(const MetStanza&, const MetStanza&) = default;
 };
 
 struct RefusedValue {
@@ -67,6 +85,7 @@ struct RefusedValue {
   const void* rows;
   std::uint8_t row;
   bool settled = false;
+  friend bool operator==(const RefusedValue&, const RefusedValue&) = default;
 };
 
 // The report of one reading of `text`. Positions are counted as the reading goes, while the text

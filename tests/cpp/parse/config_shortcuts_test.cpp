@@ -21,21 +21,33 @@ namespace {
 
 using testing::name_of;
 using testing::outcome_of;
+using testing::report_text;
 
 // Every field of every kept stanza, through the owned records and their JSON.
 std::string records_of(const ParsedConfig& parsed) { return serial::to_json(model::from_parsed(parsed)); }
 
 // `fast`: what a parse_config of `text` gave.
-void expect_same_as_literal_reading(std::string_view text, const ParseResult<ParsedConfig>& fast) {
-  const auto literal = parse_config_literally(text);
+// The report of the reading too, when one is given: the same stanzas met and values refused.
+void expect_same_as_literal_reading(std::string_view text, const ParseResult<ParsedConfig>& fast,
+                                    const ReadReport* fast_report = nullptr) {
+  ReadReport literal_report(text, false);
+  const auto literal = parse_config_literally(text, &literal_report);
   ASSERT_EQ(outcome_of(fast), outcome_of(literal)) << text;
   if (fast.ok()) {
     EXPECT_EQ(fast.rest().data(), literal.rest().data()) << text;
     EXPECT_EQ(records_of(fast.value()), records_of(literal.value())) << text;
   }
+  if (fast_report != nullptr) {
+    EXPECT_EQ(report_text(*fast_report), report_text(literal_report)) << text;
+    EXPECT_TRUE(fast_report->stanzas == literal_report.stanzas && fast_report->refused == literal_report.refused) << text;
+  }
 }
 
-void expect_same_as_literal_reading(std::string_view text) { expect_same_as_literal_reading(text, parse_config(text)); }
+void expect_same_as_literal_reading(std::string_view text) {
+  ReadReport report(text, false);
+  const auto fast = parse_config(text, report);
+  expect_same_as_literal_reading(text, fast, &report);
+}
 
 TEST(ConfigShortcuts, HandWrittenTextsReadAsTheGrammarSays) {
   const std::string_view texts[] = {

@@ -239,6 +239,20 @@ def check_formats(ltm: corvane.LTM, tenant: corvane.partition, vs: corvane.Virtu
         assert "name" in record_dict or "type" in record_dict
 
 
+def check_read() -> None:
+    """The report of a reading, typed: every stanza met, every value refused."""
+    ltm, report = corvane.read(CONFIG + "ltm pool broken {\n    members {\n")
+    not_read = [stanza for stanza in report["stanzas"] if not stanza["read"]]
+    assert [(stanza["kind"], stanza["path"]) for stanza in not_read] == [("pool", "broken")]
+    error: str | None = not_read[0]["error"]
+    assert error is not None and error.startswith("Parsing")
+    line: int = not_read[0]["line"]
+    assert CONFIG.count("\n") < line
+    assert report["refused"] == [] and isinstance(report["common_added"], bool)
+    names: list[str] = ltm.column("pools.name")
+    assert names == [str(pool.name) for pool in ltm.pools]
+
+
 def main() -> None:
     check_path()
     ltm = corvane.LTM(CONFIG)
@@ -257,6 +271,7 @@ def main() -> None:
     assert ltm.partitions[0].name == "Tenant2" and ltm.pools[0].members[1].ratio == 3
     assert repr(ltm).startswith("LTM at 0x") and str(corvane.LTM.new_default()).startswith("partitions: 0")
     check_formats(ltm, tenant, vs, pool, snat_pool)
+    check_read()
     print("example: every check passed")
 
 

@@ -38,6 +38,10 @@ snat = vs.snat
 snat.type = "automap"  # E: attr-defined
 ltm.pools = [vs]  # E: list-item
 ltm.partitions = ltm.pools  # E: assignment
+read_ltm, report = corvane.read("")
+line: str = report["stanzas"][0]["line"]  # E: assignment
+report["refused"][0]["reason"]  # E: typeddict-item
+corvane.read(b"ltm pool p { }")  # E: arg-type
 
 
 class MyPool(corvane.Pool):  # E: misc

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::require(optimised.ok() && literal.ok());
   fuzz::require(optimised.rest().data() == literal.rest().data() && optimised.rest().size() == literal.rest().size());
   fuzz::require(fuzz::records_json(optimised.value()) == fuzz::records_json(literal.value()));
-  fuzz::require(optimised_report.stanzas == literal_report.stanzas && optimised_report.refused == literal_report.refused);
+  fuzz::require(optimised_report.stanzas == literal_report.stanzas && optimised_report.errors == literal_report.errors &&
+                optimised_report.refused == literal_report.refused);
   fuzz::require(optimised_report.common_added == literal_report.common_added);
   return 0;
 }

@@ -136,6 +136,7 @@ Result<Ref> report_object(const parse::ReadReport& report, bool ascii) {
   Ref stanza_list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(stanza_count)));
   if (!stanza_list) return Error::fetch();
   std::vector<PyObject*> paths(stanza_count);  // borrowed from the stanzas' dicts, for their refused values
+  std::size_t errors = 0;                      // the next stanza not read has report.errors[errors]
   for (std::size_t i = 0; i < stanza_count; ++i) {
     // The paths lie far apart in a long text, which the parse has long left: each would be a
     // wait on memory when copied, unless fetched a few stanzas ahead.
@@ -148,7 +149,7 @@ Result<Ref> report_object(const parse::ReadReport& report, bool ascii) {
                                                 size_object(met.header.character)})
                           : shape(1, std::array{std::move(path_text), size_object(met.header.line),
                                                 size_object(met.header.character), bool_object(false),
-                                                text_object(met.error)});
+                                                text_object(report.errors[errors++])});
     if (!entry.ok()) return std::move(entry).error();
     PyList_SET_ITEM(stanza_list.get(), static_cast<Py_ssize_t>(i), std::move(entry).value().release());
   }

@@ -128,8 +128,9 @@ ParseResult<Unit> attempt(std::size_t k, std::string_view input, std::string_vie
   if (!result.ok() && !word) return result;
   const std::string_view header_rest = space_any(after_keyword).rest();
   const std::string_view path = header_rest.substr(0, detail::span_of(header_rest, *kind.name_stop, false));
-  report->stanzas.push_back(MetStanza{k, path, at.data(), report->position_of(at.data()), result.ok(),
-                                      result.ok() ? std::string() : reported_error(result.failure())});
+  report->stanzas.push_back(
+      MetStanza{static_cast<std::uint8_t>(k), result.ok(), path, at.data(), report->position_of(at.data())});
+  if (!result.ok()) report->errors.push_back(reported_error(result.failure()));
   for (std::size_t i = mark; i < report->refused.size(); ++i) report->refused[i].stanza = report->stanzas.size() - 1;
   return result;
 }

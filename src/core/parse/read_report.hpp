@@ -64,13 +64,13 @@ class PositionCounter {
   std::size_t continuations_ = 0;
 };
 
+// Small, as a long text meets tens of thousands: the error of a stanza not read is kept apart.
 struct MetStanza {
-  std::size_t kind;       // its place in kept_keywords
+  std::uint8_t kind;      // its place in kept_keywords
+  bool read;
   std::string_view path;  // the header's name as written
   const char* at;         // where its keyword begins
   TextPosition header;    // the position of `at`
-  bool read;
-  std::string error;  // the stanza parser's failure, its input shown up to the end of its line
   friend bool operator==(const MetStanza&, const MetStanza&) = default;
 };
 
@@ -95,6 +95,9 @@ class ReadReport {
   ReadReport(std::string_view text, bool ascii) noexcept : text_(text), counter_(text, ascii) {}
 
   std::vector<MetStanza> stanzas;     // in text order
+  // The stanza parser's failure for each stanza not read, in their order, its input shown up to
+  // the end of its line.
+  std::vector<std::string> errors;
   std::vector<RefusedValue> refused;  // in text order
   bool common_added = false;
 

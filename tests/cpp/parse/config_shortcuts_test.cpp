@@ -39,7 +39,9 @@ void expect_same_as_literal_reading(std::string_view text, const ParseResult<Par
   }
   if (fast_report != nullptr) {
     EXPECT_EQ(report_text(*fast_report), report_text(literal_report)) << text;
-    EXPECT_TRUE(fast_report->stanzas == literal_report.stanzas && fast_report->refused == literal_report.refused) << text;
+    EXPECT_TRUE(fast_report->stanzas == literal_report.stanzas && fast_report->errors == literal_report.errors &&
+                fast_report->refused == literal_report.refused)
+        << text;
   }
 }
 

@@ -27,11 +27,13 @@ inline std::string error_text(std::string_view input, ParseErrorKind kind) {
 // A reading's report, an entry a line, so that one EXPECT_EQ shows both sides whole.
 inline std::string report_text(const ReadReport& report) {
   std::string out = report.common_added ? "Common added\n" : "";
+  std::size_t errors = 0;
   for (const MetStanza& s : report.stanzas) {
     out += std::string(kept_keywords[s.kind].kind) + " '" + std::string(s.path) + "' line " +
            std::to_string(s.header.line) + " character " + std::to_string(s.header.character) +
-           (s.read ? " read" : " not read: " + s.error) + "\n";
+           (s.read ? " read" : " not read: " + (errors < report.errors.size() ? report.errors[errors++] : "?")) + "\n";
   }
+  if (errors != report.errors.size()) out += "errors left over\n";
   for (const RefusedValue& r : report.refused) {
     std::string kept = "none";
     if (const auto* text = std::get_if<std::string_view>(&r.kept)) kept = "'" + std::string(*text) + "'";

@@ -35,10 +35,13 @@ def main():
     if not_read:
         sys.exit(f"the generator's stanzas should all read whole; {len(not_read)} findings say otherwise")
     load_before = load_phrase()
-    read_ltm = best_seconds(lambda: corvane.LTM(text), MIN_SECONDS)
-    read = best_seconds(lambda: corvane.read(text), MIN_SECONDS)
-    checks = best_seconds(lambda: corvane_audit.audit(ltm, report=report), MIN_SECONDS)
-    whole = best_seconds(lambda: corvane_audit.audit(text), MIN_SECONDS)
+    # Alternated, so that a change in the machine's load meets each alike.
+    read_ltm = read = checks = whole = float("inf")
+    for _ in range(3):
+        read_ltm = min(read_ltm, best_seconds(lambda: corvane.LTM(text), MIN_SECONDS))
+        read = min(read, best_seconds(lambda: corvane.read(text), MIN_SECONDS))
+        checks = min(checks, best_seconds(lambda: corvane_audit.audit(ltm, report=report), MIN_SECONDS))
+        whole = min(whole, best_seconds(lambda: corvane_audit.audit(text), MIN_SECONDS))
     ratio = whole / read_ltm
     print(f"{len(text) / 1e6:.0f} MB ({len(audited.findings)} findings); CPU time, best of several runs:")
     print(f"  LTM(text)            {read_ltm * 1e3:6.0f} ms")

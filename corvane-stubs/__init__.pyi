@@ -566,6 +566,9 @@ class LTM:
         form writes them, without making the records' objects; a path through a list
         ("pools.members.state") gives a list per record. AttributeError when a name on the path is
         not an attribute there."""
+    def columns(self, paths: Sequence[str]) -> tuple[list[Any], ...]:
+        """The columns of one to eight paths that differ only in their last name, read in one walk;
+        ValueError for paths that differ before it."""
 
 _StanzaKind = Literal["partition", "virtual", "pool", "snatpool"]
 

@@ -340,12 +340,11 @@ class _Records:
 
     def __init__(self, ltm):
         self.ltm = ltm
-        self.partitions = list(zip(ltm.column("partitions.name"), ltm.column("partitions.rd")))
-        self.virtual_names = ltm.column("virtual_servers.name")
-        self.virtual_pools = ltm.column("virtual_servers.pool")
+        self.partitions = list(zip(*ltm.columns(["partitions.name", "partitions.rd"])))
+        self.virtual_names, self.virtual_pools, self.virtual_destinations = ltm.columns(
+            ["virtual_servers.name", "virtual_servers.pool", "virtual_servers.destination"])
         self.virtual_snat_pools = ltm.column("virtual_servers.snat.pool")
-        self.virtual_destinations = ltm.column("virtual_servers.destination")
-        names, partitions = ltm.column("pools.name"), ltm.column("pools.partition")
+        names, partitions = ltm.columns(["pools.name", "pools.partition"])
         # "/partition/name", as _path_in makes it, with each partition's prefix made once; a name
         # that is a whole path (its pool lies in a folder) is its own path.
         self.pool_paths = list(map(str.__add__, map(_Converted("/{}/".format).__getitem__, partitions), names))
@@ -356,7 +355,7 @@ class _Records:
                 self.pool_paths[index] = names[index]
         # The partitions the pools' paths begin with, when no pool lies in a folder.
         self.pool_partitions = None if in_folders else set(partitions)
-        states, sessions = ltm.column("pools.members.state"), ltm.column("pools.members.session")
+        states, sessions = ltm.columns(["pools.members.state", "pools.members.session"])
         self.pool_sizes = list(map(len, states))
         # A byte per member, over all members at once: its state's code OR its session's, a letter
         # when it cannot take traffic and a space when it can. A pool's members are all down when
@@ -373,8 +372,8 @@ class _Records:
         """(disabled, protocol, mask, source) of every virtual server: read only when another
         shares a virtual server's destination address, route domain and port."""
         ltm = self.ltm
-        return list(zip(ltm.column("virtual_servers.disabled"), ltm.column("virtual_servers.ip_protocol"),
-                        ltm.column("virtual_servers.mask"), ltm.column("virtual_servers.source")))
+        return list(zip(*ltm.columns(["virtual_servers.disabled", "virtual_servers.ip_protocol",
+                                      "virtual_servers.mask", "virtual_servers.source"])))
 
     def counts(self, common_added):
         """kind -> records read; `common_added`: the last partition is the one the reader added."""

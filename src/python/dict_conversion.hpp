@@ -66,53 +66,109 @@ class DictConversion {
     return dict;
   }
 
-  // The values at `path`, a sequence of attribute names, below `value`, as the dict form writes
-  // them; a list on the way gives a list of what lies below each of its items.
+  // The most columns one walk reads.
+  static constexpr std::size_t max_columns = 8;
+
+  // The values at `path` (attribute names) followed by each of `leaves` (attribute names of the
+  // records `path` leads to), below `value`, as the dict form writes them: one column per leaf
+  // into `columns`, all of one shape, read in one walk. A list on the way gives a list of what
+  // lies below each of its items. At most max_columns leaves.
   template <class Value>
-  Result<Ref> at_path(const Value& value, std::span<const std::string_view> path) {
-    if (path.empty()) return this->value(value);
+  Result<void> columns_at(const Value& value, std::span<const std::string_view> path,
+                          std::span<const std::string_view> leaves, std::span<Ref> columns) {
     if constexpr (serial::is_list<Value>) {
       using Item = typename Value::value_type;
+      for (Ref& column : columns) {
+        column = Ref::steal(PyList_New(static_cast<Py_ssize_t>(value.size())));
+        if (!column) return Error::fetch();
+      }
+      std::array<Ref, max_columns> items;
+      const std::span<Ref> row(items.data(), columns.size());
+      // Each item's values into `row` by `read(item)`, then into the columns.
+      const auto each_item = [&](auto&& read) -> Result<void> {
+        for (std::size_t i = 0; i < value.size(); ++i) {
+          if (auto done = read(value[i]); !done.ok()) return done;
+          for (std::size_t c = 0; c < columns.size(); ++c) {
+            PyList_SET_ITEM(columns[c].get(), static_cast<Py_ssize_t>(i), row[c].release());
+          }
+        }
+        return {};
+      };
       if constexpr (serial::SchemaRecord<Item>) {
-        // The field is looked for once for the whole list.
-        return in_field<Item>(path, [&](const auto& field) { return list_of(value, [&](const Item& item) {
-                                 return at_path(field.get(item), path.subspan(1));
-                               }); });
+        // Fields are looked for once for the whole list.
+        if (path.empty()) {
+          std::array<FieldReader<Item>, max_columns> readers{};
+          for (std::size_t c = 0; c < leaves.size(); ++c) {
+            readers[c] = reader_of<Item>(leaves[c]);
+            if (readers[c] == nullptr) return no_attribute(serial::RecordSchema<Item>::name, leaves[c]);
+          }
+          return each_item([&](const Item& item) -> Result<void> {
+            for (std::size_t c = 0; c < leaves.size(); ++c) {
+              auto read = readers[c](*this, item);
+              if (!read.ok()) return std::move(read).error();
+              row[c] = std::move(read).value();
+            }
+            return {};
+          });
+        }
+        return in_field<Item>(path.front(), [&](const auto& field) {
+          return each_item([&](const Item& item) { return columns_at(field.get(item), path.subspan(1), leaves, row); });
+        });
       } else {
-        return list_of(value, [&](const Item& item) { return at_path(item, path); });
+        return each_item([&](const Item& item) { return columns_at(item, path, leaves, row); });
       }
     } else if constexpr (serial::SchemaRecord<Value>) {
-      return in_field<Value>(path, [&](const auto& field) { return at_path(field.get(value), path.subspan(1)); });
+      if (path.empty()) {
+        for (std::size_t c = 0; c < leaves.size(); ++c) {
+          const FieldReader<Value> reader = reader_of<Value>(leaves[c]);
+          if (reader == nullptr) return no_attribute(serial::RecordSchema<Value>::name, leaves[c]);
+          auto read = reader(*this, value);
+          if (!read.ok()) return std::move(read).error();
+          columns[c] = std::move(read).value();
+        }
+        return {};
+      }
+      return in_field<Value>(path.front(), [&](const auto& field) {
+        return columns_at(field.get(value), path.subspan(1), leaves, columns);
+      });
     } else {
-      return no_attribute(plain_type_name<Value>(), path.front());
+      return no_attribute(plain_type_name<Value>(), path.empty() ? leaves.front() : path.front());
     }
   }
 
  private:
-  // `each(field)` for Record's field whose attribute is the first name of `path`.
+  template <serial::SchemaRecord Record>
+  using FieldReader = Result<Ref> (*)(DictConversion& conversion, const Record& record);
+
+  template <serial::SchemaRecord Record, std::size_t I>
+  static Result<Ref> read_field(DictConversion& conversion, const Record& record) {
+    return conversion.value(std::get<I>(serial::RecordSchema<Record>::fields).get(record));
+  }
+
+  // The reader of Record's field whose attribute is `name`, or nullptr.
+  template <serial::SchemaRecord Record>
+  static FieldReader<Record> reader_of(std::string_view name) {
+    return [name]<std::size_t... I>(std::index_sequence<I...>) {
+      FieldReader<Record> found = nullptr;
+      ((found = found == nullptr && std::get<I>(serial::RecordSchema<Record>::fields).attribute == name
+                    ? &read_field<Record, I>
+                    : found),
+       ...);
+      return found;
+    }(std::make_index_sequence<serial::field_count<Record>>{});
+  }
+
+  // `each(field)` for Record's field whose attribute is `name`.
   template <serial::SchemaRecord Record, class Each>
-  Result<Ref> in_field(std::span<const std::string_view> path, Each&& each) {
-    std::optional<Result<Ref>> found;
+  Result<void> in_field(std::string_view name, Each&& each) {
+    std::optional<Result<void>> found;
     serial::all_fields<Record>([&](const auto& field) {
-      if (field.attribute != path.front()) return true;
+      if (field.attribute != name) return true;
       found.emplace(each(field));
       return false;
     });
     if (found) return *std::move(found);
-    return no_attribute(serial::RecordSchema<Record>::name, path.front());
-  }
-
-  // A new list of `convert(item)` for every item of `items`.
-  template <class Items, class Convert>
-  static Result<Ref> list_of(const Items& items, Convert&& convert) {
-    Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(items.size())));
-    if (!list) return Error::fetch();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      auto item = convert(items[i]);
-      if (!item.ok()) return std::move(item).error();
-      PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), std::move(item).value().release());
-    }
-    return list;
+    return no_attribute(serial::RecordSchema<Record>::name, name);
   }
 
   static Error no_attribute(std::string_view type, std::string_view name) {

@@ -2,6 +2,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <algorithm>
+#include <array>
+#include <span>
 #include <vector>
 
 #include "core/model/read_config.hpp"
@@ -31,20 +34,55 @@ Result<LTM> make(std::string_view val) {
 }
 constexpr Signature<1> new_signature{"LTM.__new__()", {"val"}};
 
-// The values at an attribute path below the configuration ("pools.members.state"), as the dict
-// form writes them, without making an object of any record on the way.
-Result<Ref> column(const LTM& self, std::string_view path) {
+// The names of an attribute path ("pools.members.state").
+std::vector<std::string_view> names_of(std::string_view path) {
   std::vector<std::string_view> names;
   for (std::size_t start = 0;;) {
     const std::size_t dot = path.find('.', start);
     names.push_back(path.substr(start, dot - start));
-    if (dot == std::string_view::npos) break;
+    if (dot == std::string_view::npos) return names;
     start = dot + 1;
   }
+}
+
+// The values at an attribute path below the configuration, as the dict form writes them, without
+// making an object of any record on the way.
+Result<Ref> column(const LTM& self, std::string_view path) {
+  const std::vector<std::string_view> names = names_of(path);
   DictConversion conversion;
-  return conversion.at_path(self, names);
+  Ref values;
+  auto done = conversion.columns_at(self, std::span(names).first(names.size() - 1), std::span(names).last(1),
+                                    std::span(&values, 1));
+  if (!done.ok()) return std::move(done).error();
+  return values;
 }
 constexpr Signature<1> column_signature{"LTM.column()", {"path"}};
+
+// The columns of several paths that differ only in their last name, read in one walk: a tuple.
+Result<Ref> columns(const LTM& self, std::vector<std::string> paths) {
+  if (paths.empty() || paths.size() > DictConversion::max_columns) {
+    return Error::value_error("columns() takes 1 to " + std::to_string(DictConversion::max_columns) + " paths");
+  }
+  const std::vector<std::string_view> first = names_of(paths.front());
+  const std::span<const std::string_view> prefix = std::span(first).first(first.size() - 1);
+  std::vector<std::string_view> leaves;
+  for (const std::string& path : paths) {
+    const std::vector<std::string_view> names = names_of(path);
+    if (!std::ranges::equal(std::span(names).first(names.size() - 1), prefix)) {
+      return Error::value_error("the paths of columns() differ before their last name: " + path);
+    }
+    leaves.push_back(names.back());
+  }
+  DictConversion conversion;
+  std::array<Ref, DictConversion::max_columns> values;
+  auto done = conversion.columns_at(self, prefix, leaves, std::span(values.data(), leaves.size()));
+  if (!done.ok()) return std::move(done).error();
+  Ref tuple = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(leaves.size())));
+  if (!tuple) return Error::fetch();
+  for (std::size_t i = 0; i < leaves.size(); ++i) PyTuple_SET_ITEM(tuple.get(), static_cast<Py_ssize_t>(i), values[i].release());
+  return tuple;
+}
+constexpr Signature<1> columns_signature{"LTM.columns()", {"paths"}};
 
 std::string str(const LTM& self) {
   return "partitions: " + std::to_string(self.partitions.size()) +
@@ -59,7 +97,8 @@ PyType_Slot slots[] = {
     {Py_tp_str, reinterpret_cast<void*>(&frame::text_slot<str>)},
     {Py_tp_repr, reinterpret_cast<void*>(&frame::text_slot<repr>)},
     {Py_tp_methods, record_method_table<LTM, "LTM">(new_default_method<LTM, "LTM">(),
-                                                    frame::method<column, column_signature>("column", "column($self, path)\n--\n\n"))},
+                                                    frame::method<column, column_signature>("column", "column($self, path)\n--\n\n"),
+                                                    frame::method<columns, columns_signature>("columns", "columns($self, paths)\n--\n\n"))},
     {Py_tp_getset, attribute_table<LTM>()},
     {0, nullptr},
 };

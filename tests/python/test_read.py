@@ -228,6 +228,25 @@ def test_a_column_holds_what_the_attributes_hold(path, read):
     assert ltm.column(path) == read(ltm)
 
 
+def test_columns_read_several_paths_in_one_walk():
+    ltm = LTM(SAMPLE)
+    paths = ["pools.members.state", "pools.members.session", "pools.members.fqdn"]
+    assert ltm.columns(paths) == tuple(map(ltm.column, paths))
+    assert ltm.columns(("partitions.name",)) == (ltm.column("partitions.name"),)
+
+
+@pytest.mark.parametrize("paths, error, message", [
+    ([], ValueError, "1 to 8 paths"),
+    (["pools.name"] * 9, ValueError, "1 to 8 paths"),
+    (["pools.name", "virtual_servers.name"], ValueError, "differ before their last name: virtual_servers.name"),
+    (["pools.name", "pools.nope"], AttributeError, "'Pool' object has no attribute 'nope'"),
+    ("pools.name", TypeError, "argument 'paths'"),
+])
+def test_columns_refuses_paths_it_cannot_read_together(paths, error, message):
+    with pytest.raises(error, match=re.escape(message)):
+        LTM(SAMPLE).columns(paths)
+
+
 @pytest.mark.parametrize("path, message", [
     ("pools.nope", "'Pool' object has no attribute 'nope'"),
     ("pools.name.x", "'str' object has no attribute 'x'"),

@@ -1,6 +1,7 @@
 """corvane-convert on fleets: many inputs, CSV tables, the report of stanzas not read, --strict,
 and Ctrl-C; and the stanza finder behind the report."""
 import csv
+import errno
 import os
 import pty
 import re
@@ -8,6 +9,7 @@ import signal
 import subprocess
 import sys
 import threading
+import time
 from pathlib import Path
 
 import pytest
@@ -284,25 +286,53 @@ def corvane_version():
     return version("corvane")
 
 
+def open_once_read(pipe, process):
+    """A descriptor writing to the named pipe `pipe` once `process` has opened it for reading, or
+    None when the process ends first (opening it in the usual way would then wait for ever)."""
+    while process.poll() is None:
+        try:
+            return os.open(pipe, os.O_WRONLY | os.O_NONBLOCK)
+        except OSError as error:
+            if error.errno != errno.ENXIO:  # ENXIO: nobody reads it yet
+                raise
+        time.sleep(0.01)
+    return None
+
+
+def wait_until_reading_a_pipe(process):
+    """Returns once `process` sleeps in a read from a pipe. A signal that comes between the
+    interpreter's last look for one and the start of the read would go unnoticed until text comes,
+    which it never does here."""
+    wchan = Path(f"/proc/{process.pid}/wchan")
+    deadline = time.monotonic() + 60
+    while process.poll() is None and "pipe" not in wchan.read_text():
+        assert time.monotonic() < deadline, f"not reading a pipe but waiting in {wchan.read_text()!r}"
+        time.sleep(0.01)
+
+
 @pytest.mark.parametrize("command", ["corvane_cli", "corvane_audit"])
 @pytest.mark.parametrize("jobs", ["1", "2"])
 def test_ctrl_c_exits_130_without_a_traceback(tmp_path, command, jobs):
-    # The inputs are named pipes: opening one for writing returns once the command has opened it
-    # for reading, and it then waits for text that never comes, until the interrupt.
+    # The inputs are named pipes: the command opens one for reading and then waits for text that
+    # never comes, until the interrupt.
     pipes = [tmp_path / "first.conf", tmp_path / "second.conf"]
     for pipe in pipes:
         os.mkfifo(pipe)
     outputs = ["--output-dir", str(tmp_path / "out")] if command == "corvane_cli" else []
     process = subprocess.Popen([sys.executable, "-m", command, *map(str, pipes), "-j", jobs, *outputs],
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    writers = [open(pipe, "wb") for pipe in pipes[: int(jobs)]]
+    writers = [open_once_read(pipe, process) for pipe in pipes[: int(jobs)]]
     try:
+        assert None not in writers, process.stderr.read().decode()
+        if jobs == "1":
+            wait_until_reading_a_pipe(process)
         process.send_signal(signal.SIGINT)
         assert process.wait(timeout=60) == 130
         assert b"Traceback" not in process.stderr.read()
     finally:
         for writer in writers:
-            writer.close()
+            if writer is not None:
+                os.close(writer)
         process.stdout.close()
         process.stderr.close()
 

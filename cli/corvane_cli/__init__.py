@@ -7,10 +7,11 @@
 One input is written to standard output or to --output; several (or a directory of them) are
 written one file each into --output-dir. CSV is three flat tables; --table picks one.
 
-For each input a report goes to standard error: how many partitions, virtual servers, pools and
-SNAT pools were read, and every stanza of those kinds that was not, with its line, kind, name and
-the reason. --strict makes a stanza not read, or an input with nothing recognised, an error
-(exit status 1).
+Each input is read once, by `corvane.read`, whose report gives what goes to standard error: how
+many partitions, virtual servers, pools and SNAT pools were read, every stanza of those kinds that
+was not, with its line, kind, name and the reason, and every value the reader refused, with what it
+kept instead. --strict makes a stanza not read, a value refused, or an input with nothing
+recognised, an error (exit status 1).
 
 Problems with the files themselves (missing, unreadable, not UTF-8, output not writable) are
 reported on one line of standard error with exit status 2, the status argparse gives for a
@@ -32,13 +33,14 @@ from corvane_fleet import (
     FileProblem,
     describe_os_error,
     expand_inputs,
+    pool_path,
     read_input,
     report_lines,
     run_with_progress,
     run_command,
+    tally,
     version,
 )
-from corvane_fleet.stanzas import pool_path, read_stanzas
 
 __all__ = ["TABLES", "convert", "csv_tables", "main"]
 
@@ -202,8 +204,15 @@ class Outcome:
     label: str
     problem: Optional[str] = None
     report: List[str] = field(default_factory=list)
-    flagged: bool = False  # a stanza not read, or nothing recognised
+    unread: int = 0  # stanzas not read
+    nothing_recognised: bool = False
+    refused: int = 0  # values refused
     output: Optional[str] = None  # for standard output
+
+    @property
+    def flagged(self):
+        """Whether --strict makes this input an error."""
+        return bool(self.unread or self.refused or self.nothing_recognised)
 
 
 def convert_one(task):
@@ -211,13 +220,13 @@ def convert_one(task):
     outcome = Outcome(task.source.label)
     try:
         text = task.text if task.text is not None else read_input(task.source)
-        ltm = corvane.LTM(text)
-        data = ltm.to_dict()
-        reading = read_stanzas(text, data)
-        outcome.report = report_lines(task.source.label, reading)
-        outcome.flagged = bool(reading.unread) or reading.nothing_recognised
+        ltm, report = corvane.read(text)
+        tallied = tally(report)
+        outcome.report = report_lines(task.source.label, report)
+        outcome.unread, outcome.refused = len(tallied.unread), len(tallied.refused)
+        outcome.nothing_recognised = tallied.nothing_recognised
         if task.output_format == "csv":
-            outputs = csv_tables(data)
+            outputs = csv_tables(ltm.to_dict())
         else:
             outputs = {task.output_format: _converted(ltm, task.output_format)}
         for name, path in task.targets.items():
@@ -269,7 +278,8 @@ def argument_parser(prog):
     parser = argparse.ArgumentParser(
         prog=prog,
         description="Convert load-balancer configuration files to JSON, YAML, TOML or CSV, and "
-                    "report on standard error what was read and every stanza that was not.",
+                    "report on standard error what was read, every stanza that was not, and every "
+                    "value refused.",
     )
     parser.add_argument("config", metavar="CONFIG", nargs="+",
                         help="configuration text files (UTF-8), directories of them, or - for "
@@ -284,8 +294,8 @@ def argument_parser(prog):
     parser.add_argument("-j", "--jobs", type=int, default=1, metavar="N",
                         help="convert in N processes (default: 1)")
     parser.add_argument("--strict", action="store_true",
-                        help="exit with status 1 when a stanza was not read or an input holds nothing "
-                             "recognised")
+                        help="exit with status 1 when a stanza was not read, a value was refused, or "
+                             "an input holds nothing recognised")
     parser.add_argument("-q", "--quiet", action="store_true", help="no report and no progress bar")
     parser.add_argument("--version", action="version", version=f"%(prog)s {version()}")
     return parser

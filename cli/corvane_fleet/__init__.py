@@ -1,6 +1,6 @@
-"""What `corvane-convert` and `corvane-audit` share: naming and reading inputs, running a batch in
-several processes with a progress bar, the version, and the finder of stanzas the configuration
-reader did not keep (`corvane_fleet.stanzas`).
+"""What `corvane-convert` and `corvane-audit` share: the four stanza kinds, naming and reading
+inputs, the report of what `corvane.read` read and refused, running a batch in several processes
+with a progress bar, and the version.
 
 Inputs are files, directories and `-` (standard input). A directory stands for the regular files
 directly inside it whose names do not begin with a dot, in name order; sub-directories are not
@@ -13,25 +13,30 @@ import sys
 from dataclasses import dataclass
 from typing import Optional
 
-from .stanzas import KINDS
+import corvane
 
 __all__ = [
     "EXIT_FINDINGS",
     "EXIT_FILE_ERROR",
     "EXIT_INTERRUPTED",
+    "KINDS",
     "FileProblem",
     "Input",
+    "Kind",
     "Progress",
+    "Tally",
     "counts_phrase",
     "describe_os_error",
     "expand_inputs",
     "plural",
+    "pool_path",
     "read_input",
     "report_lines",
     "run_batch",
     "run_with_progress",
     "run_command",
     "shorten",
+    "tally",
     "version",
 ]
 
@@ -42,6 +47,35 @@ EXIT_FILE_ERROR = 2
 EXIT_INTERRUPTED = 130
 
 STDIN = "-"
+
+
+@dataclass(frozen=True)
+class Kind:
+    title: str  # for people
+    attribute: str  # the LTM list the stanzas land in
+    parser: object  # the single-stanza constructor
+
+
+# The keys are the kinds' stable names, as the reader's report and machine-readable output give them.
+KINDS = {
+    "partition": Kind("partition", "partitions", corvane.partition),
+    "virtual": Kind("virtual server", "virtual_servers", corvane.Virtual),
+    "pool": Kind("pool", "pools", corvane.Pool),
+    "snatpool": Kind("SNAT pool", "snat_pools", corvane.SnatPool),
+}
+
+
+def pool_path(pool):
+    """The full path of a pool, a `corvane.Pool` or its dict form. A pool read from a stanza holds
+    its name without the partition (or its whole path when it lies in a folder), and its partition
+    apart; the dict form leaves the partition out when it is Common."""
+    if isinstance(pool, dict):
+        name, partition = pool["name"], pool.get("partition", "Common")
+    else:
+        name, partition = str(pool), pool.partition
+    if name.startswith("/"):
+        return name
+    return f"/{partition}/{name}"
 
 
 class FileProblem(Exception):
@@ -251,7 +285,7 @@ def plural(count, word, words=None):
 
 
 def counts_phrase(counts):
-    """'4 partitions, 12 virtual servers, 7 pools, 3 SNAT pools' for a Reading's counts."""
+    """'4 partitions, 12 virtual servers, 7 pools, 3 SNAT pools' for counts by kind."""
     return ", ".join([
         plural(counts["partition"], "partition"),
         plural(counts["virtual"], "virtual server"),
@@ -260,10 +294,35 @@ def counts_phrase(counts):
     ])
 
 
+@dataclass(frozen=True)
+class Tally:
+    """What the report of `corvane.read` says of one input."""
+
+    counts: dict  # kind -> stanzas read; the Common partition the reader appends has no stanza
+    unread: list  # the report's entries of the stanzas not read, in text order
+    refused: list  # the report's entries of the values refused, in text order
+
+    @property
+    def nothing_recognised(self):
+        return not any(self.counts.values())
+
+
+def tally(report):
+    """The Tally of a `corvane.read` report."""
+    counts = dict.fromkeys(KINDS, 0)
+    unread = []
+    for stanza in report["stanzas"]:
+        if stanza["read"]:
+            counts[stanza["kind"]] += 1
+        else:
+            unread.append(stanza)
+    return Tally(counts, unread, report["refused"])
+
+
 NOTHING_RECOGNISED = "nothing recognised: no partition, virtual server, pool or SNAT pool was read"
 
-# A reason quotes the rest of its stanza from where reading failed, which can be long; the terminal
-# report shows its start.
+# A reason quotes the rest of its stanza's line from where reading failed, which can be long; the
+# terminal report shows its start.
 REASON_SHOWN = 160
 
 
@@ -271,15 +330,25 @@ def shorten(reason):
     return reason if len(reason) <= REASON_SHOWN else reason[:REASON_SHOWN - 3] + "..."
 
 
-def report_lines(label, reading):
-    """The report of one input: a line of counts, then a line per stanza not read."""
-    head = f"{label}: {counts_phrase(reading.counts)}"
-    if reading.unread:
-        head += f"; {plural(len(reading.unread), 'stanza')} not read"
-    if reading.nothing_recognised:
+def report_lines(label, report):
+    """The report of one input from its `corvane.read` report: a line of counts, then, in text
+    order, a line per stanza not read and per value refused."""
+    tallied = tally(report)
+    head = f"{label}: {counts_phrase(tallied.counts)}"
+    if tallied.unread:
+        head += f"; {plural(len(tallied.unread), 'stanza')} not read"
+    if tallied.refused:
+        head += f"; {plural(len(tallied.refused), 'value')} refused"
+    if tallied.nothing_recognised:
         head += f"; {NOTHING_RECOGNISED}"
-    lines = [head]
-    for stanza in reading.unread:
-        lines.append(f"  line {stanza.line}: {KINDS[stanza.kind].title} {stanza.name!r} not read: "
-                     f"{shorten(stanza.reason)}")
-    return lines
+    notes = [
+        (stanza["line"], f"  line {stanza['line']}: {KINDS[stanza['kind']].title} {stanza['path']!r} "
+                         f"not read: {shorten(stanza['error'])}")
+        for stanza in tallied.unread
+    ] + [
+        (value["line"], f"  line {value['line']}: {KINDS[value['kind']].title} {value['path']!r}: "
+                        f"{value['key']} {value['value']!r} refused, kept {value['kept']!r}")
+        for value in tallied.refused
+    ]
+    notes.sort(key=lambda note: note[0])
+    return [head] + [line for _, line in notes]

@@ -1,5 +1,5 @@
-"""corvane-convert on fleets: many inputs, CSV tables, the report of stanzas not read, --strict,
-and Ctrl-C; and the stanza finder behind the report."""
+"""corvane-convert on fleets: many inputs, CSV tables, the report of what the reader read, did not
+read and refused, --strict, and Ctrl-C."""
 import csv
 import errno
 import os
@@ -8,17 +8,17 @@ import re
 import signal
 import subprocess
 import sys
-import threading
 import time
 from pathlib import Path
 
 import pytest
 
 import corvane
-from corvane_fleet import stanzas
-from corvane_fleet.stanzas import read_stanzas
+import corvane_cli
+from corvane_fleet import report_lines
 
-SAMPLE = Path(__file__).resolve().parents[2] / "examples" / "sample.conf"
+ROOT = Path(__file__).resolve().parents[2]
+SAMPLE = ROOT / "examples" / "sample.conf"
 
 GOOD_POOL = "ltm pool /Common/good {\n    members {\n        /Common/10.0.0.1:80 {\n            address 10.0.0.1\n        }\n    }\n}\n"
 # A virtual server whose body is empty: the reader drops it ("IsNot" at the closing brace).
@@ -30,25 +30,27 @@ def run(*args, stdin=None):
                           capture_output=True, timeout=120)
 
 
+def report_of(text, label="lb.conf"):
+    return report_lines(label, corvane.read(text)[1])
+
+
 def unread(text):
-    reading = read_stanzas(text, corvane.LTM(text).to_dict())
-    return [(stanza.line, stanza.kind, stanza.name, stanza.reason) for stanza in reading.unread]
+    """(line, kind, path) of each stanza the reader did not read."""
+    return [(stanza["line"], stanza["kind"], stanza["path"])
+            for stanza in corvane.read(text)[1]["stanzas"] if not stanza["read"]]
 
 
-def reason_of(parser, stanza_text):
-    with pytest.raises(RuntimeError) as error:
-        parser(stanza_text)
-    return str(error.value)
-
-
-# ---- the stanza finder ---------------------------------------------------------------------------
+# ---- the report of one input -------------------------------------------------------------------
 
 @pytest.mark.parametrize("line_end", ["\n", "\r\n"])
-def test_an_unread_stanza_is_named_with_its_line_kind_name_and_the_parsers_reason(line_end):
+def test_an_unread_stanza_is_named_with_its_line_kind_path_and_the_readers_reason(line_end):
     text = ("sys global-settings {\n    hostname a\n}\n" + GOOD_POOL + BROKEN_VIRTUAL
             + "ltm virtual /Common/fine {\n    destination /Common/10.0.0.9:80\n}\n").replace("\n", line_end)
-    broken = BROKEN_VIRTUAL.replace("\n", line_end)
-    assert unread(text) == [(11, "virtual", "/Common/broken", reason_of(corvane.Virtual, broken))]
+    head, *rest = report_of(text)
+    assert head == "lb.conf: 0 partitions, 1 virtual server, 1 pool, 0 SNAT pools; 1 stanza not read"
+    assert len(rest) == 1
+    assert re.fullmatch(r"  line 11: virtual server '/Common/broken' not read: "
+                        r"Parsing Error: Error \{ input: \"\}.*\", code: IsNot \}", rest[0])
 
 
 def test_nested_blocks_and_braces_in_skipped_text_do_not_hide_or_invent_stanzas():
@@ -59,25 +61,28 @@ def test_nested_blocks_and_braces_in_skipped_text_do_not_hide_or_invent_stanzas(
         "                owner { value x }\n            }\n            address 10.0.0.1\n        }\n    }\n}\n"
         "ltm snatpool /Common/s {\n    members { a }\n    description x\n}\n"
     )
-    reading = read_stanzas(text, corvane.LTM(text).to_dict())
-    assert reading.counts == {"partition": 0, "virtual": 0, "pool": 1, "snatpool": 0}
-    assert [(s.line, s.kind, s.name) for s in reading.unread] == [(19, "snatpool", "/Common/s")]
-    assert "code: Tag" in reading.unread[0].reason
+    head, line = report_of(text)
+    assert head == "lb.conf: 0 partitions, 0 virtual servers, 1 pool, 0 SNAT pools; 1 stanza not read"
+    assert line.startswith("  line 19: SNAT pool '/Common/s' not read: Parsing Error: ")
+    assert line.endswith("code: Tag }")
 
 
 def test_of_two_stanzas_with_one_name_the_one_dropped_is_reported():
     text = "ltm virtual /Common/v {\n}\nltm virtual /Common/v {\n    destination /Common/1.1.1.1:80\n}\n"
-    assert [(line, name) for line, _, name, _ in unread(text)] == [(1, "/Common/v")]
+    assert unread(text) == [(1, "virtual", "/Common/v")]
     swapped = "ltm virtual /Common/v {\n    destination /Common/1.1.1.1:80\n}\nltm virtual /Common/v {\n}\n"
-    assert [(line, name) for line, _, name, _ in unread(swapped)] == [(4, "/Common/v")]
+    assert unread(swapped) == [(4, "virtual", "/Common/v")]
 
 
 @pytest.mark.parametrize("text, expected", [
     # A partition whose route domain does not convert is skipped by the reader.
     ("auth partition Tenant {\n    default-route-domain x\n}\n", [(1, "partition", "Tenant")]),
+    # The same, its keyword after blank lines and blanks, with CR LF line ends.
+    ("ltm pool /Common/p { }\r\n\r\n  auth partition Tenant {\r\n    default-route-domain x\r\n}\r\n",
+     [(3, "partition", "Tenant")]),
     # A SNAT pool cut off at the end of the text.
     ("ltm pool /Common/p { }\nltm snatpool /Common/s {\n    members { a }\n", [(2, "snatpool", "/Common/s")]),
-    # Pools written without their partition, or with folder paths, are kept under their full path.
+    # Pools written without their partition, or with folder paths, are read.
     ("ltm pool p { }\nltm pool /T/app/p { }\nltm pool /COMMON/q { }\n", []),
     # "ltm virtual-address" is another kind of stanza.
     ("ltm virtual-address /Common/10.0.0.1 {\n    arp enabled\n}\n", []),
@@ -85,83 +90,58 @@ def test_of_two_stanzas_with_one_name_the_one_dropped_is_reported():
     ("# ltm pool /Common/commented {\n", []),
 ])
 def test_which_stanzas_count_as_not_read(text, expected):
-    assert [entry[:3] for entry in unread(text)] == expected
+    assert unread(text) == expected
 
 
-def test_an_unread_partition_is_read_again_from_its_keyword():
-    stanza = "auth partition Tenant {\r\n    default-route-domain x\r\n}\r\n"
-    text = "ltm pool /Common/p { }\r\n\r\n  " + stanza
-    assert unread(text) == [(3, "partition", "Tenant", reason_of(corvane.partition, stanza))]
-
-
-def test_the_common_partition_the_reader_adds_is_not_counted_as_read():
-    for text, declared in [("", 0), ("auth partition Common { }\n", 1),
-                           ("auth partition Common {\n    bad line\n}\n", 0)]:
-        reading = read_stanzas(text, corvane.LTM(text).to_dict())
-        assert reading.counts["partition"] == declared, text
-        assert reading.default_partition == (declared == 0)
-        assert reading.nothing_recognised == (declared == 0)
-
-
-@pytest.mark.parametrize("ahead", [0, 1, 3])
-def test_lines_are_counted_across_runs_and_every_kind_of_line_end(monkeypatch, ahead):
-    monkeypatch.setattr(stanzas, "_LINES_PER_RUN", 2)
-    text = "".join(f"{end}ltm pool /Common/p{number} {{ }}{end}"
+def test_lines_are_counted_across_every_kind_of_line_end():
+    text = "".join(f"{end}ltm virtual /Common/v{number} {{ }}{end}"
                    for number, end in enumerate(["\n", "\r\n", "\r", "\n", "\r\n"]))
-    scanned = stanzas.scan(text)
-    # Some runs counted ahead (as the thread beside the reader does), the rest when asked for.
-    runs = iter(range(ahead, -1, -1))
-    scanned.count_ahead(enough=lambda: next(runs) == 0)
-    offsets = scanned.found["pool"][0]
-    expected = [len(re.split(r"\r\n|\r|\n", text[:offset])) for offset in offsets]
     # The third stanza's carriage return and the fourth's line feed make one line end.
-    assert expected == [2, 4, 6, 7, 9]
-    assert scanned.line_numbers(offsets[4:] + offsets[1:2]) == {offsets[4]: 9, offsets[1]: 4}
-    assert scanned.line_numbers(offsets) == stanzas.line_numbers(text, offsets[::-1] + offsets) \
-        == dict(zip(offsets, expected))
+    assert [int(re.match(r"  line (\d+): ", line).group(1)) for line in report_of(text)[1:]] == [2, 4, 6, 7, 9]
 
 
-@pytest.fixture
-def scanned_in_a_thread(monkeypatch):
-    monkeypatch.setattr(stanzas, "PARALLEL_FROM_CHARACTERS", 0)
-    monkeypatch.setattr(stanzas, "CPUS", 2)
+@pytest.mark.parametrize("text, partitions", [
+    ("", "0 partitions"),
+    ("auth partition Common { }\n", "1 partition"),
+    ("auth partition Common {\n    bad line\n}\n", "0 partitions"),
+])
+def test_the_common_partition_the_reader_appends_is_not_counted_as_read(text, partitions):
+    ltm, report = corvane.read(text)
+    assert [str(partition.name) for partition in ltm.partitions] == ["Common"]
+    head = report_lines("lb.conf", report)[0]
+    assert head.startswith(f"lb.conf: {partitions}, 0 virtual servers")
+    assert ("nothing recognised" in head) == (partitions == "0 partitions")
 
 
-def test_a_scan_in_a_thread_gives_what_a_scan_in_turn_gives(scanned_in_a_thread, monkeypatch):
-    text = SAMPLE.read_text(encoding="utf-8") + BROKEN_VIRTUAL
-    threads = []
-
-    def scan(text):
-        threads.append(threading.current_thread())
-        return in_turn_scan(text)
-
-    in_turn_scan = stanzas.scan
-    monkeypatch.setattr(stanzas, "scan", scan)
-    ltm, scanned = stanzas.read_and_scan(text, corvane.LTM)
-    assert threads and threading.main_thread() not in threads
-    in_turn = in_turn_scan(text)
-    assert (scanned.found, scanned.stray) == (in_turn.found, in_turn.stray)
-    offsets = in_turn.all_offsets()
-    assert scanned.line_numbers(offsets) == in_turn.line_numbers(offsets)
-    assert ltm.to_json() == corvane.LTM(text).to_json()
+def stanza(kind, path, line, error=None):
+    return {"kind": kind, "path": path, "line": line, "offset": 0, "read": error is None, "error": error}
 
 
-@pytest.mark.parametrize("error", [RuntimeError("read"), KeyboardInterrupt()])
-def test_an_error_while_reading_reaches_the_caller(scanned_in_a_thread, error):
-    def read(text):
-        raise error
-
-    with pytest.raises(type(error)):
-        stanzas.read_and_scan(GOOD_POOL, read)
+def refusal(kind, path, line, key, value, kept):
+    return {"kind": kind, "path": path, "line": line, "key": key, "value": value, "kept": kept}
 
 
-def test_an_error_in_the_scan_reaches_the_caller(scanned_in_a_thread, monkeypatch):
-    def scan(text):
-        raise MemoryError("scan")
-
-    monkeypatch.setattr(stanzas, "scan", scan)
-    with pytest.raises(MemoryError, match="scan"):
-        stanzas.read_and_scan(GOOD_POOL, corvane.LTM)
+def test_refused_values_and_unread_stanzas_are_told_in_text_order():
+    long_error = "Parsing Error: Error { input: \"" + "x" * 300 + "\", code: Tag }"
+    report = {
+        "stanzas": [
+            stanza("partition", "Tenant", 1),
+            stanza("pool", "p", 10),
+            stanza("virtual", "/Tenant/v", 20, long_error),
+            stanza("pool", "/Tenant/q", 30),
+        ],
+        "refused": [
+            refusal("pool", "p", 12, "ratio", "70000", 1),
+            refusal("pool", "/Tenant/q", 33, "load-balancing-mode", "sideways", "round-robin"),
+        ],
+        "common_added": True,
+    }
+    assert report_lines("edge.conf", report) == [
+        "edge.conf: 1 partition, 0 virtual servers, 2 pools, 0 SNAT pools; 1 stanza not read; 2 values refused",
+        "  line 12: pool 'p': ratio '70000' refused, kept 1",
+        "  line 20: virtual server '/Tenant/v' not read: " + long_error[:157] + "...",
+        "  line 33: pool '/Tenant/q': load-balancing-mode 'sideways' refused, kept 'round-robin'",
+    ]
 
 
 # ---- the command ---------------------------------------------------------------------------------
@@ -273,6 +253,27 @@ def test_in_a_batch_a_file_problem_is_one_line_and_the_rest_is_converted(tmp_pat
     assert lines[0] == f"python -m corvane_cli: {str(tmp_path / 'bad.conf')!r} is not UTF-8 text: byte 0xff on line 2 (offset 23)"
     assert lines[1].startswith(f"{tmp_path / 'good.conf'}: ")
     assert os.listdir(tmp_path / "out") == ["good.json"]
+
+
+def test_a_refused_value_is_reported_and_strict_makes_it_an_error(tmp_path, monkeypatch, capsys):
+    config, output = tmp_path / "lb.conf", tmp_path / "lb.json"
+    config.write_text(GOOD_POOL, encoding="utf-8")
+    reader = corvane.read
+
+    def refusing_read(text):
+        ltm, report = reader(text)
+        report["refused"].append(refusal("pool", "/Common/good", 6, "ratio", "70000", 1))
+        return ltm, report
+
+    monkeypatch.setattr(corvane, "read", refusing_read)
+    assert corvane_cli.main([str(config), "--output", str(output)]) == 0
+    assert capsys.readouterr().err.splitlines() == [
+        f"{config}: 0 partitions, 0 virtual servers, 1 pool, 0 SNAT pools; 1 value refused",
+        "  line 6: pool '/Common/good': ratio '70000' refused, kept 1",
+    ]
+    assert corvane.LTM.from_json(output.read_text(encoding="utf-8")).to_json() == corvane.LTM(GOOD_POOL).to_json()
+    assert corvane_cli.main([str(config), "--output", str(output), "--strict", "--quiet"]) == 1
+    assert capsys.readouterr().err == ""
 
 
 def test_version_names_the_installed_package():

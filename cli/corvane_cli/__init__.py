@@ -13,10 +13,11 @@ was not, with its line, kind, name and the reason, and every value the reader re
 kept instead. --strict makes a stanza not read, a value refused, or an input with nothing
 recognised, an error (exit status 1).
 
-Problems with the files themselves (missing, unreadable, not UTF-8, output not writable) are
-reported on one line of standard error with exit status 2, the status argparse gives for a
-usage error; they are the user's to fix, so no traceback is shown. In a batch the other inputs are
-still converted. Ctrl-C exits with status 130.
+An output file is written beside its place and then put there whole, so that neither a failure
+nor Ctrl-C leaves part of one. Problems with the files themselves (missing, unreadable, not UTF-8,
+output not writable) are reported on one line of standard error with exit status 2, the status
+argparse gives for a usage error; they are the user's to fix, so no traceback is shown. In a batch
+the other inputs are still converted. Ctrl-C exits with status 130.
 """
 import argparse
 import csv
@@ -40,6 +41,7 @@ from corvane_fleet import (
     run_command,
     tally,
     version,
+    write_atomically,
 )
 
 __all__ = ["TABLES", "convert", "csv_tables", "main"]
@@ -48,25 +50,22 @@ FORMATS = ("json", "yaml", "toml", "csv")
 
 
 def write_output(text, path):
+    """Writes `text` to the file `path` whole, or to standard output when `path` is None."""
     data = text.encode("utf-8")
-    if path is None:
-        try:
-            # A buffered write can report a short count instead of an error when the reader has
-            # gone away mid-write; the next write then raises.
-            rest = memoryview(data)
-            while rest:
-                rest = rest[sys.stdout.buffer.write(rest):]
-            sys.stdout.buffer.flush()
-        except BrokenPipeError:
-            raise
-        except OSError as error:
-            raise FileProblem(f"cannot write standard output: {describe_os_error(error)}") from None
+    if path is not None:
+        write_atomically(path, data)
         return
     try:
-        with open(path, "wb") as target:
-            target.write(data)
+        # A buffered write can report a short count instead of an error when the reader has
+        # gone away mid-write; the next write then raises.
+        rest = memoryview(data)
+        while rest:
+            rest = rest[sys.stdout.buffer.write(rest):]
+        sys.stdout.buffer.flush()
+    except BrokenPipeError:
+        raise
     except OSError as error:
-        raise FileProblem(f"cannot write {path!r}: {describe_os_error(error)}") from None
+        raise FileProblem(f"cannot write standard output: {describe_os_error(error)}") from None
 
 
 def convert(text, output_format):

@@ -1,15 +1,17 @@
 """What `corvane-convert` and `corvane-audit` share: the four stanza kinds, naming and reading
-inputs, the report of what `corvane.read` read and refused, running a batch in several processes
-with a progress bar, and the version.
+inputs, the report of what `corvane.read` read and refused, writing outputs whole, running a batch
+in several processes with a progress bar, and the version.
 
 Inputs are files, directories and `-` (standard input). A directory stands for the regular files
 directly inside it whose names do not begin with a dot, in name order; sub-directories are not
 entered, so an output folder inside an input folder is never read back.
 """
 import os
+import secrets
 import signal
 import stat
 import sys
+from contextlib import suppress
 from dataclasses import dataclass
 from typing import Optional
 
@@ -38,6 +40,7 @@ __all__ = [
     "shorten",
     "tally",
     "version",
+    "write_atomically",
 ]
 
 # 1 for a result the user asked to be told about (--strict, --fail-on), 2 as argparse gives for a
@@ -163,6 +166,64 @@ def read_input(source):
     except OSError as error:
         raise FileProblem(f"cannot read {source.label!r}: {describe_os_error(error)}") from None
     return decode(data, source.label)
+
+
+# The signals that end a run are held back while an output is written, so that the run ends either
+# before its temporary file exists or after that file has taken the output's place. (A worker of a
+# batch is ended with SIGTERM, which would otherwise kill it on the spot.)
+_ENDING_SIGNALS = {signal.SIGINT, signal.SIGTERM, signal.SIGHUP}
+
+
+def write_atomically(path, data):
+    """Writes `data` (bytes) to `path` so that nobody ever sees part of it there: the bytes go to a
+    new file beside the output, which then replaces it. The new file gets the permissions a plain
+    `open(path, "wb")` would leave: those of the file it replaces, else 0o666 less the umask. A
+    symbolic link is written through, and a path that is no regular file (a device, a named pipe)
+    is written to as it is. On any failure the new file is removed; an OSError becomes a
+    FileProblem."""
+    held = signal.pthread_sigmask(signal.SIG_BLOCK, _ENDING_SIGNALS)
+    try:
+        _write_and_replace(path, data)
+    except OSError as error:
+        raise FileProblem(f"cannot write {path!r}: {describe_os_error(error)}") from None
+    finally:
+        # An interrupt that came meanwhile is raised here, with the output whole.
+        signal.pthread_sigmask(signal.SIG_SETMASK, held)
+
+
+def _write_and_replace(path, data):
+    target = os.path.realpath(path)
+    try:
+        status = os.stat(target)
+    except FileNotFoundError:
+        status = None
+    if status is not None and not stat.S_ISREG(status.st_mode):
+        with open(path, "wb") as stream:
+            stream.write(data)
+        return
+    folder, name = os.path.split(target)
+    descriptor, temporary = _create_beside(folder, name)
+    try:
+        with open(descriptor, "wb") as stream:
+            if status is not None:
+                os.fchmod(stream.fileno(), stat.S_IMODE(status.st_mode))
+            stream.write(data)
+        os.replace(temporary, target)
+    except BaseException:
+        with suppress(OSError):
+            os.unlink(temporary)
+        raise
+
+
+def _create_beside(folder, name):
+    """(descriptor, path) of a new empty file in `folder`, hidden, unique and named after `name`.
+    It is created with mode 0o666, which the kernel cuts by the umask as it does for `open`."""
+    while True:
+        temporary = os.path.join(folder, f".{name}.{secrets.token_hex(4)}.tmp")
+        try:
+            return os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_CLOEXEC, 0o666), temporary
+        except FileExistsError:
+            continue
 
 
 class Progress:

@@ -279,10 +279,18 @@ def run_command(run):
         return 1
 
 
-def _ignore_interrupts():
+def _start_worker():
     # Ctrl-C at a terminal reaches every process of the group; the parent alone decides what
     # happens (it stops the workers), so none of them prints a traceback of its own.
     signal.signal(signal.SIGINT, signal.SIG_IGN)
+    # The parent stops the workers with SIGTERM. Killed on the spot, a worker may hold the lock of
+    # the queue its results go back by, and the parent then waits for that lock for ever; as an
+    # exception, it unwinds the worker, which lets go of its locks.
+    signal.signal(signal.SIGTERM, _stop_worker)
+
+
+def _stop_worker(signal_number, frame):
+    raise SystemExit(EXIT_INTERRUPTED)
 
 
 # How long a batch waits for the next result before it looks for a Ctrl-C again.
@@ -299,7 +307,7 @@ def run_batch(work, items, jobs):
         return
     import multiprocessing
 
-    pool = multiprocessing.Pool(min(jobs, len(items)), initializer=_ignore_interrupts)
+    pool = multiprocessing.Pool(min(jobs, len(items)), initializer=_start_worker)
     try:
         # One item per task keeps the results flowing in order as soon as each is ready.
         results = pool.imap(work, items, chunksize=1)

@@ -2,9 +2,11 @@
 read and refused, --strict, and Ctrl-C."""
 import csv
 import errno
+import multiprocessing
 import os
 import pty
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -15,10 +17,12 @@ import pytest
 
 import corvane
 import corvane_cli
+import corvane_fleet
 from corvane_fleet import report_lines
 
 ROOT = Path(__file__).resolve().parents[2]
 SAMPLE = ROOT / "examples" / "sample.conf"
+GENERATOR = ROOT / "bench" / "gen_config.py"
 
 GOOD_POOL = "ltm pool /Common/good {\n    members {\n        /Common/10.0.0.1:80 {\n            address 10.0.0.1\n        }\n    }\n}\n"
 # A virtual server whose body is empty: the reader drops it ("IsNot" at the closing brace).
@@ -336,6 +340,59 @@ def test_ctrl_c_exits_130_without_a_traceback(tmp_path, command, jobs):
                 os.close(writer)
         process.stdout.close()
         process.stderr.close()
+
+
+def stopped_while_holding(lock):
+    corvane_fleet._start_worker()
+    with lock:
+        os.kill(os.getpid(), signal.SIGTERM)
+        time.sleep(60)  # cut short by the signal
+
+
+def test_a_worker_stopped_by_the_parent_lets_go_of_its_locks():
+    # A worker killed while holding the lock of the queue its results go back by would leave the
+    # parent waiting for that lock for ever when it stops a batch.
+    context = multiprocessing.get_context("fork")
+    lock = context.Lock()
+    worker = context.Process(target=stopped_while_holding, args=(lock,))
+    worker.start()
+    worker.join()
+    assert worker.exitcode == 130
+    assert lock.acquire(timeout=60)
+
+
+@pytest.fixture(scope="module")
+def generated_fleet(tmp_path_factory):
+    """A folder of 16 generated configurations of 2 MB each (one text, copied), and that text."""
+    generated = tmp_path_factory.mktemp("generated") / "lb.conf"
+    subprocess.run([sys.executable, str(GENERATOR), "--size-mb", "2", "--seed", "7", "--out", str(generated)],
+                   check=True, capture_output=True)
+    fleet = tmp_path_factory.mktemp("fleet")
+    for number in range(16):
+        shutil.copyfile(generated, fleet / f"lb{number:02}.conf")
+    return fleet, generated.read_text(encoding="utf-8")
+
+
+def test_ctrl_c_in_a_batch_leaves_only_whole_outputs(tmp_path, generated_fleet):
+    fleet, text = generated_fleet
+    out = tmp_path / "out"
+    process = subprocess.Popen([sys.executable, "-m", "corvane_cli", str(fleet), "-j", "2", "--format", "yaml",
+                                "--output-dir", str(out)], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    # The interrupt comes once the first output is in place. Should the batch be over by then, what
+    # it wrote must be whole all the same.
+    deadline = time.monotonic() + 120
+    while process.poll() is None and not (out.is_dir() and any(not name.startswith(".") for name in os.listdir(out))):
+        assert time.monotonic() < deadline, "no output appeared"
+        time.sleep(0.005)
+    process.send_signal(signal.SIGINT)
+    _, stderr = process.communicate(timeout=120)
+    written = sorted(os.listdir(out))
+    assert process.returncode == 130 or (process.returncode == 0 and len(written) == 16), stderr.decode()
+    assert b"Traceback" not in stderr
+    assert written and set(written) <= {f"lb{number:02}.yaml" for number in range(16)}
+    expected = corvane.LTM(text).to_json()
+    for name in written:
+        assert corvane.LTM.from_yaml((out / name).read_text(encoding="utf-8")).to_json() == expected, name
 
 
 def terminal_stderr(*args):

@@ -10,8 +10,8 @@ written one file each into --output-dir. CSV is three flat tables; --table picks
 Each input is read once, by `corvane.read`, whose report gives what goes to standard error: how
 many partitions, virtual servers, pools and SNAT pools were read, every stanza of those kinds that
 was not, with its line, kind, name and the reason, and every value the reader refused, with what it
-kept instead. --strict makes a stanza not read, a value refused, or an input with nothing
-recognised, an error (exit status 1).
+kept instead. A batch ends with a line that sums it up. --strict makes a stanza not read, a value
+refused, or an input with nothing recognised, an error (exit status 1).
 
 An output file is written beside its place and then put there whole, so that neither a failure
 nor Ctrl-C leaves part of one. Problems with the files themselves (missing, unreadable, not UTF-8,
@@ -346,4 +346,4 @@ def _run(parser, args, prog):
             print("\n".join(outcome.report), file=sys.stderr)
         return max(status, EXIT_FINDINGS if outcome.flagged and args.strict else 0)
 
-    return run_with_progress(convert_one, tasks, args.jobs, args.quiet, prog, handle)
+    return run_with_progress(convert_one, tasks, args.jobs, args.quiet, prog, handle, done_word="converted")

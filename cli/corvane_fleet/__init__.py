@@ -1,6 +1,6 @@
 """What `corvane-convert` and `corvane-audit` share: the four stanza kinds, naming and reading
 inputs, the report of what `corvane.read` read and refused, writing outputs whole, running a batch
-in several processes with a progress bar, and the version.
+in several processes with a progress bar and a closing summary, and the version.
 
 Inputs are files, directories and `-` (standard input). A directory stands for the regular files
 directly inside it whose names do not begin with a dot, in name order; sub-directories are not
@@ -11,6 +11,7 @@ import secrets
 import signal
 import stat
 import sys
+import time
 from contextlib import suppress
 from dataclasses import dataclass
 from typing import Optional
@@ -329,12 +330,16 @@ def run_batch(work, items, jobs):
         pool.join()
 
 
-def run_with_progress(work, tasks, jobs, quiet, prog, handle):
+def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, done_word):
     """Runs `work` over `tasks` (see run_batch) under the progress bar and returns the exit status.
     An outcome with a file problem (its `problem`) is one line on standard error and status 2; any
     other goes to `handle(outcome)`, with the bar cleared, which returns the status it asks for
-    (0 for none). A file problem's 2 wins over findings' 1."""
+    (0 for none). A file problem's 2 wins over findings' 1. A batch of several inputs ends, unless
+    `quiet`, with a line that sums it up from the outcomes' `unread` (stanzas not read) and
+    `nothing_recognised`, saying they were `done_word` ("converted")."""
+    started = time.monotonic()
     status = 0
+    done = with_unread = with_nothing = not_readable = 0
     progress = Progress(len(tasks), enabled=not quiet)
     progress.start()
     for outcome in run_batch(work, tasks, jobs):
@@ -342,10 +347,23 @@ def run_with_progress(work, tasks, jobs, quiet, prog, handle):
         if outcome.problem is not None:
             print(f"{prog}: {outcome.problem}", file=sys.stderr)
             status = EXIT_FILE_ERROR
+            not_readable += 1
         else:
             status = max(status, handle(outcome))
+            done += 1
+            with_unread += outcome.unread > 0
+            with_nothing += outcome.nothing_recognised
         progress.advance()
     progress.finish()
+    if not quiet and len(tasks) > 1:
+        said = f"{plural(done, 'input')} {done_word}"
+        details = [f"{count} with {what}" for count, what in
+                   [(with_unread, "stanzas not read"), (with_nothing, "nothing recognised")] if count]
+        if details:
+            said += f" ({', '.join(details)})"
+        if not_readable:
+            said += f", {not_readable} not readable,"
+        print(f"{prog}: {said} in {time.monotonic() - started:.1f} s", file=sys.stderr)
     return status
 
 

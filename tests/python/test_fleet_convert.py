@@ -1,5 +1,5 @@
 """corvane-convert on fleets: many inputs, CSV tables, the report of what the reader read, did not
-read and refused, --strict, and Ctrl-C."""
+read and refused, --strict, the batch summary, and Ctrl-C."""
 import csv
 import errno
 import multiprocessing
@@ -27,6 +27,8 @@ GENERATOR = ROOT / "bench" / "gen_config.py"
 GOOD_POOL = "ltm pool /Common/good {\n    members {\n        /Common/10.0.0.1:80 {\n            address 10.0.0.1\n        }\n    }\n}\n"
 # A virtual server whose body is empty: the reader drops it ("IsNot" at the closing brace).
 BROKEN_VIRTUAL = "ltm virtual /Common/broken {\n}\n"
+# The line that closes a batch's report; the time it took is whatever it was.
+SUMMARY = re.compile(r"python -m corvane_cli: (.*) in \d+\.\d s")
 
 
 def run(*args, stdin=None):
@@ -185,8 +187,9 @@ def test_a_folder_and_standard_input_give_one_output_each_in_input_order(tmp_pat
     result = run(fleet, "-", "--output-dir", out, "--format", "yaml", stdin=stdin_text.encode())
     assert result.returncode == 0, result.stderr.decode()
     assert sorted(os.listdir(out)) == ["a.yaml", "b.yaml", "stdin.yaml"]
-    labels = [line.split(":")[0] for line in result.stderr.decode().splitlines()]
-    assert labels == [str(fleet / "a.conf"), str(fleet / "b.conf"), "<stdin>"]
+    *reports, summary = result.stderr.decode().splitlines()
+    assert [line.split(":")[0] for line in reports] == [str(fleet / "a.conf"), str(fleet / "b.conf"), "<stdin>"]
+    assert SUMMARY.fullmatch(summary).group(1) == "3 inputs converted"
     assert corvane.LTM.from_yaml((out / "stdin.yaml").read_text()).to_json() == corvane.LTM(stdin_text).to_json()
 
 
@@ -213,7 +216,11 @@ def test_two_processes_write_what_one_does(tmp_path):
     serial = run(*inputs, "--output-dir", tmp_path / "one")
     parallel = run(*inputs, "--output-dir", tmp_path / "two", "-j", "2")
     assert (serial.returncode, parallel.returncode) == (0, 0)
-    assert parallel.stderr == serial.stderr
+    *serial_reports, serial_summary = serial.stderr.decode().splitlines()
+    *parallel_reports, parallel_summary = parallel.stderr.decode().splitlines()
+    assert parallel_reports == serial_reports
+    assert SUMMARY.fullmatch(serial_summary).group(1) == SUMMARY.fullmatch(parallel_summary).group(1) \
+        == "4 inputs converted (3 with stanzas not read)"
     for number in range(4):
         assert (tmp_path / "two" / f"lb{number}.json").read_bytes() == (tmp_path / "one" / f"lb{number}.json").read_bytes()
 
@@ -256,7 +263,27 @@ def test_in_a_batch_a_file_problem_is_one_line_and_the_rest_is_converted(tmp_pat
     lines = result.stderr.decode().splitlines()
     assert lines[0] == f"python -m corvane_cli: {str(tmp_path / 'bad.conf')!r} is not UTF-8 text: byte 0xff on line 2 (offset 23)"
     assert lines[1].startswith(f"{tmp_path / 'good.conf'}: ")
+    assert SUMMARY.fullmatch(lines[2]).group(1) == "1 input converted, 1 not readable,"
+    assert len(lines) == 3
     assert os.listdir(tmp_path / "out") == ["good.json"]
+
+
+@pytest.mark.parametrize("contents, options, summary", [
+    ([GOOD_POOL, GOOD_POOL], [], "2 inputs converted"),
+    ([GOOD_POOL + BROKEN_VIRTUAL, BROKEN_VIRTUAL, "", b"\xff"], [],
+     "3 inputs converted (2 with stanzas not read, 2 with nothing recognised), 1 not readable,"),
+    ([GOOD_POOL, b"\xff"], ["--quiet"], None),
+])
+def test_a_batch_ends_with_a_line_that_sums_it_up(tmp_path, contents, options, summary):
+    inputs = tmp_path / "in"
+    inputs.mkdir()
+    for number, content in enumerate(contents):
+        (inputs / f"lb{number}.conf").write_bytes(content if isinstance(content, bytes) else content.encode())
+    lines = run(inputs, "--output-dir", tmp_path / "out", *options).stderr.decode().splitlines()
+    summaries = [match.group(1) for match in map(SUMMARY.fullmatch, lines) if match]
+    assert summaries == ([] if summary is None else [summary])
+    if summary is not None:
+        assert SUMMARY.fullmatch(lines[-1])
 
 
 def test_a_refused_value_is_reported_and_strict_makes_it_an_error(tmp_path, monkeypatch, capsys):

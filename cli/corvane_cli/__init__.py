@@ -36,7 +36,6 @@ from corvane_fleet import (
     expand_inputs,
     pool_path,
     read_input,
-    report_lines,
     run_with_progress,
     run_command,
     tally,
@@ -221,7 +220,7 @@ def convert_one(task):
         text = task.text if task.text is not None else read_input(task.source)
         ltm, report = corvane.read(text)
         tallied = tally(report)
-        outcome.report = report_lines(task.source.label, report)
+        outcome.report = tallied.lines(task.source.label)
         outcome.unread, outcome.refused = len(tallied.unread), len(tallied.refused)
         outcome.nothing_recognised = tallied.nothing_recognised
         if task.output_format == "csv":

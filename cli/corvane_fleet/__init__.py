@@ -381,6 +381,17 @@ def counts_phrase(counts):
     ])
 
 
+NOTHING_RECOGNISED = "nothing recognised: no partition, virtual server, pool or SNAT pool was read"
+
+# A reason quotes the rest of its stanza's line from where reading failed, which can be long; the
+# terminal report shows its start.
+REASON_SHOWN = 160
+
+
+def shorten(reason):
+    return reason if len(reason) <= REASON_SHOWN else reason[:REASON_SHOWN - 3] + "..."
+
+
 @dataclass(frozen=True)
 class Tally:
     """What the report of `corvane.read` says of one input."""
@@ -392,6 +403,28 @@ class Tally:
     @property
     def nothing_recognised(self):
         return not any(self.counts.values())
+
+    def lines(self, label):
+        """The report of the input named `label`: a line of counts, then, in text order, a line
+        per stanza not read and per value refused."""
+        head = f"{label}: {counts_phrase(self.counts)}"
+        if self.unread:
+            head += f"; {plural(len(self.unread), 'stanza')} not read"
+        if self.refused:
+            head += f"; {plural(len(self.refused), 'value')} refused"
+        if self.nothing_recognised:
+            head += f"; {NOTHING_RECOGNISED}"
+        notes = [
+            (stanza["line"], f"  line {stanza['line']}: {KINDS[stanza['kind']].title} {stanza['path']!r} "
+                             f"not read: {shorten(stanza['error'])}")
+            for stanza in self.unread
+        ] + [
+            (value["line"], f"  line {value['line']}: {KINDS[value['kind']].title} {value['path']!r}: "
+                            f"{value['key']} {value['value']!r} refused, kept {value['kept']!r}")
+            for value in self.refused
+        ]
+        notes.sort(key=lambda note: note[0])
+        return [head] + [line for _, line in notes]
 
 
 def tally(report):
@@ -406,36 +439,6 @@ def tally(report):
     return Tally(counts, unread, report["refused"])
 
 
-NOTHING_RECOGNISED = "nothing recognised: no partition, virtual server, pool or SNAT pool was read"
-
-# A reason quotes the rest of its stanza's line from where reading failed, which can be long; the
-# terminal report shows its start.
-REASON_SHOWN = 160
-
-
-def shorten(reason):
-    return reason if len(reason) <= REASON_SHOWN else reason[:REASON_SHOWN - 3] + "..."
-
-
 def report_lines(label, report):
-    """The report of one input from its `corvane.read` report: a line of counts, then, in text
-    order, a line per stanza not read and per value refused."""
-    tallied = tally(report)
-    head = f"{label}: {counts_phrase(tallied.counts)}"
-    if tallied.unread:
-        head += f"; {plural(len(tallied.unread), 'stanza')} not read"
-    if tallied.refused:
-        head += f"; {plural(len(tallied.refused), 'value')} refused"
-    if tallied.nothing_recognised:
-        head += f"; {NOTHING_RECOGNISED}"
-    notes = [
-        (stanza["line"], f"  line {stanza['line']}: {KINDS[stanza['kind']].title} {stanza['path']!r} "
-                         f"not read: {shorten(stanza['error'])}")
-        for stanza in tallied.unread
-    ] + [
-        (value["line"], f"  line {value['line']}: {KINDS[value['kind']].title} {value['path']!r}: "
-                        f"{value['key']} {value['value']!r} refused, kept {value['kept']!r}")
-        for value in tallied.refused
-    ]
-    notes.sort(key=lambda note: note[0])
-    return [head] + [line for _, line in notes]
+    """The report of one input from its `corvane.read` report (see Tally.lines)."""
+    return tally(report).lines(label)

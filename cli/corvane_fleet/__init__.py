@@ -169,9 +169,9 @@ def read_input(source):
     return decode(data, source.label)
 
 
-# The signals that end a run are held back while an output is written, so that the run ends either
-# before its temporary file exists or after that file has taken the output's place. (A worker of a
-# batch is ended with SIGTERM, which would otherwise kill it on the spot.)
+# The signals that end a run (Ctrl-C; SIGTERM, with which a batch also stops its workers; SIGHUP)
+# are held back while an output is written, so that the run ends either before the new file exists
+# or after it has taken the output's place.
 _ENDING_SIGNALS = {signal.SIGINT, signal.SIGTERM, signal.SIGHUP}
 
 
@@ -207,7 +207,8 @@ def _write_and_replace(path, data):
     try:
         with open(descriptor, "wb") as stream:
             if status is not None:
-                os.fchmod(stream.fileno(), stat.S_IMODE(status.st_mode))
+                # The permission bits only: a set-user-ID bit would now be the writer's.
+                os.fchmod(stream.fileno(), status.st_mode & 0o777)
             stream.write(data)
         os.replace(temporary, target)
     except BaseException:

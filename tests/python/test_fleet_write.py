@@ -74,12 +74,13 @@ def test_a_new_file_gets_the_permissions_a_plain_open_gives(tmp_path, umask_027)
     assert mode == stat.S_IMODE(os.stat(tmp_path / "plain.json").st_mode) == 0o640
 
 
-def test_a_replaced_file_keeps_its_permissions(tmp_path, umask_027):
+@pytest.mark.parametrize("old_mode, new_mode", [(0o604, 0o604), (0o4755, 0o755)])
+def test_a_replaced_file_keeps_its_permission_bits(tmp_path, umask_027, old_mode, new_mode):
     target = tmp_path / "lb.json"
     target.write_bytes(OLD)
-    target.chmod(0o604)
+    target.chmod(old_mode)
     write_atomically(str(target), NEW)
-    assert stat.S_IMODE(os.stat(target).st_mode) == 0o604
+    assert stat.S_IMODE(os.stat(target).st_mode) == new_mode
 
 
 def test_a_symbolic_link_is_written_through(tmp_path):

@@ -294,7 +294,7 @@ def argument_parser(prog):
     parser.add_argument("--strict", action="store_true",
                         help="exit with status 1 when a stanza was not read, a value was refused, or "
                              "an input holds nothing recognised")
-    parser.add_argument("-q", "--quiet", action="store_true", help="no report and no progress bar")
+    parser.add_argument("-q", "--quiet", action="store_true", help="no report, progress bar or summary")
     parser.add_argument("--version", action="version", version=f"%(prog)s {version()}")
     return parser
 

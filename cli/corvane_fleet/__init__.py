@@ -281,54 +281,88 @@ def run_command(run):
         return 1
 
 
-def _start_worker():
-    # Ctrl-C at a terminal reaches every process of the group; the parent alone decides what
-    # happens (it stops the workers), so none of them prints a traceback of its own.
-    signal.signal(signal.SIGINT, signal.SIG_IGN)
-    # The parent stops the workers with SIGTERM. Killed on the spot, a worker may hold the lock of
-    # the queue its results go back by, and the parent then waits for that lock for ever; as an
-    # exception, it unwinds the worker, which lets go of its locks.
-    signal.signal(signal.SIGTERM, _stop_worker)
-
-
-def _stop_worker(signal_number, frame):
-    raise SystemExit(EXIT_INTERRUPTED)
-
-
-# How long a batch waits for the next result before it looks for a Ctrl-C again.
+# How long a batch waits for the next result before it looks for a Ctrl-C again: one that comes
+# just before a wait begins is noticed only when the wait ends.
 INTERRUPT_CHECK_SECONDS = 0.1
 
 
 def run_batch(work, items, jobs):
     """Yields `work(item)` for every item, in the order of `items`. With `jobs` above 1 and more
-    than one item, the calls run in that many processes; `work` must then be a module-level
-    function and its argument and result picklable. An interrupt stops the workers at once."""
+    than one item, the calls run in that many worker processes, each handed one item at a time;
+    `work` must then be a module-level function and its argument and result picklable. An
+    exception in `work` is raised here, as is a RuntimeError when a worker dies. Leaving the loop
+    early (an interrupt, an error) stops the workers at once."""
     if jobs <= 1 or len(items) <= 1:
         for item in items:
             yield work(item)
         return
     import multiprocessing
+    from multiprocessing.connection import wait
 
-    pool = multiprocessing.Pool(min(jobs, len(items)), initializer=_start_worker)
+    # Each worker has a pipe of its own and shares no lock with any other process: a worker
+    # stopped at any moment holds up nobody.
+    workers = {}  # the parent's end of a worker's pipe -> the worker
     try:
-        # One item per task keeps the results flowing in order as soon as each is ready.
-        results = pool.imap(work, items, chunksize=1)
-        while True:
-            # The wait is cut into short ones: the kernel may hand a Ctrl-C to one of the pool's
-            # threads, and then only a return to the interpreter's loop lets it raise here.
-            try:
-                yield results.next(timeout=INTERRUPT_CHECK_SECONDS)
-            except multiprocessing.TimeoutError:
-                continue
-            except StopIteration:
-                break
-        pool.close()
+        for _ in range(min(jobs, len(items))):
+            connection, worker_end = multiprocessing.Pipe()
+            worker = multiprocessing.Process(target=_serve, args=(work, worker_end), daemon=True)
+            worker.start()
+            worker_end.close()
+            workers[connection] = worker
+        pending = enumerate(items)
+        for connection, worker in workers.items():
+            _hand(connection, worker, next(pending))
+        busy = list(workers)  # the workers with an item in hand; the others have been let go
+        finished = {}  # index -> result, for the items done before those ahead of them
+        for index in range(len(items)):
+            while index not in finished:
+                for connection in wait(busy, INTERRUPT_CHECK_SECONDS):
+                    try:
+                        done, succeeded, result = connection.recv()
+                    except EOFError:
+                        raise _died(workers[connection]) from None
+                    task = next(pending, None)
+                    _hand(connection, workers[connection], task)
+                    if task is None:
+                        busy.remove(connection)
+                    if not succeeded:
+                        raise result
+                    finished[done] = result
+            yield finished.pop(index)
     except BaseException:
-        # An interrupt or an error in the parent: nothing the workers still do is wanted.
-        pool.terminate()
+        # An interrupt or an error: nothing the workers still do is wanted.
+        for worker in workers.values():
+            worker.terminate()
         raise
     finally:
-        pool.join()
+        for connection, worker in workers.items():
+            worker.join()
+            connection.close()
+
+
+def _hand(connection, worker, task):
+    """Sends `worker` its next (index, item), or None to end it."""
+    try:
+        connection.send(task)
+    except BrokenPipeError:
+        raise _died(worker) from None
+
+
+def _died(worker):
+    worker.join()
+    return RuntimeError(f"a worker process ended unexpectedly (exit status {worker.exitcode})")
+
+
+def _serve(work, connection):
+    """A worker's life: `work` on each (index, item) that comes, until None comes."""
+    # Ctrl-C at a terminal reaches every process of the group; the parent alone decides what
+    # happens (it stops the workers), so none of them prints a traceback of its own.
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    for index, item in iter(connection.recv, None):
+        try:
+            connection.send((index, True, work(item)))
+        except Exception as error:
+            connection.send((index, False, error))
 
 
 def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, done_word):

@@ -2,7 +2,6 @@
 read and refused, --strict, the batch summary, and Ctrl-C."""
 import csv
 import errno
-import multiprocessing
 import os
 import pty
 import re
@@ -17,7 +16,6 @@ import pytest
 
 import corvane
 import corvane_cli
-import corvane_fleet
 from corvane_fleet import report_lines
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -367,25 +365,6 @@ def test_ctrl_c_exits_130_without_a_traceback(tmp_path, command, jobs):
                 os.close(writer)
         process.stdout.close()
         process.stderr.close()
-
-
-def stopped_while_holding(lock):
-    corvane_fleet._start_worker()
-    with lock:
-        os.kill(os.getpid(), signal.SIGTERM)
-        time.sleep(60)  # cut short by the signal
-
-
-def test_a_worker_stopped_by_the_parent_lets_go_of_its_locks():
-    # A worker killed while holding the lock of the queue its results go back by would leave the
-    # parent waiting for that lock for ever when it stops a batch.
-    context = multiprocessing.get_context("fork")
-    lock = context.Lock()
-    worker = context.Process(target=stopped_while_holding, args=(lock,))
-    worker.start()
-    worker.join()
-    assert worker.exitcode == 130
-    assert lock.acquire(timeout=60)
 
 
 @pytest.fixture(scope="module")

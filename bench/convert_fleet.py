@@ -59,11 +59,19 @@ def main():
                 sys.exit(f"the converter and the loop wrote different JSON for {path.name}")
 
         texts = [path.read_text(encoding="utf-8") for path in paths]
+
+        def each(read):
+            def run():
+                # One at a time, each result let go before the next, as the converter does.
+                for text in texts:
+                    read(text)
+            return run
+
         load_before = load_phrase()
         plain_seconds = best_seconds(plain_loop, MIN_SECONDS)
         convert_seconds = best_seconds(convert, MIN_SECONDS)
-        read_seconds = best_seconds(lambda: [corvane.read(text) for text in texts], MIN_SECONDS)
-        ltm_seconds = best_seconds(lambda: [corvane.LTM(text) for text in texts], MIN_SECONDS)
+        read_seconds = best_seconds(each(corvane.read), MIN_SECONDS)
+        ltm_seconds = best_seconds(each(corvane.LTM), MIN_SECONDS)
 
     ratio = convert_seconds / plain_seconds
     outside = convert_seconds - read_seconds

@@ -14,10 +14,10 @@ kept instead. A batch ends with a line that sums it up. --strict makes a stanza 
 refused, or an input with nothing recognised, an error (exit status 1).
 
 An output file is written beside its place and then put there whole, so that neither a failure
-nor Ctrl-C leaves part of one. Problems with the files themselves (missing, unreadable, not UTF-8,
-output not writable) are reported on one line of standard error with exit status 2, the status
-argparse gives for a usage error; they are the user's to fix, so no traceback is shown. In a batch
-the other inputs are still converted. Ctrl-C exits with status 130.
+nor Ctrl-C leaves one half-written. Problems with the files themselves (missing, unreadable, not
+UTF-8, output not writable) are reported on one line of standard error with exit status 2, the
+status argparse gives for a usage error; they are the user's to fix, so no traceback is shown. In
+a batch the other inputs are still converted. Ctrl-C exits with status 130.
 """
 import argparse
 import csv

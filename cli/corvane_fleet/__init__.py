@@ -60,7 +60,8 @@ class Kind:
     parser: object  # the single-stanza constructor
 
 
-# The keys are the kinds' stable names, as the reader's report and machine-readable output give them.
+# The keys are the kinds' stable names, as the reader's report and machine-readable output give
+# them.
 KINDS = {
     "partition": Kind("partition", "partitions", corvane.partition),
     "virtual": Kind("virtual server", "virtual_servers", corvane.Virtual),
@@ -176,12 +177,12 @@ _ENDING_SIGNALS = {signal.SIGINT, signal.SIGTERM, signal.SIGHUP}
 
 
 def write_atomically(path, data):
-    """Writes `data` (bytes) to `path` so that nobody ever sees part of it there: the bytes go to a
-    new file beside the output, which then replaces it. The new file gets the permissions a plain
-    `open(path, "wb")` would leave: those of the file it replaces, else 0o666 less the umask. A
-    symbolic link is written through, and a path that is no regular file (a device, a named pipe)
-    is written to as it is. On any failure the new file is removed; an OSError becomes a
-    FileProblem."""
+    """Writes `data` (bytes) to `path` so that nobody ever finds it half-written there: the bytes
+    go to a new file beside the output, which then replaces it. The new file gets the permissions
+    a plain `open(path, "wb")` would leave: those of the file it replaces, else 0o666 less the
+    umask. A symbolic link is written through, and a path that is no regular file (a device, a
+    named pipe) is written to as it is. On any failure the new file is removed; an OSError
+    becomes a FileProblem."""
     held = signal.pthread_sigmask(signal.SIG_BLOCK, _ENDING_SIGNALS)
     try:
         _write_and_replace(path, data)
@@ -220,10 +221,11 @@ def _write_and_replace(path, data):
 def _create_beside(folder, name):
     """(descriptor, path) of a new empty file in `folder`, hidden, unique and named after `name`.
     It is created with mode 0o666, which the kernel cuts by the umask as it does for `open`."""
+    flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_CLOEXEC
     while True:
         temporary = os.path.join(folder, f".{name}.{secrets.token_hex(4)}.tmp")
         try:
-            return os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_CLOEXEC, 0o666), temporary
+            return os.open(temporary, flags, 0o666), temporary
         except FileExistsError:
             continue
 
@@ -392,8 +394,8 @@ def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, done_word):
     progress.finish()
     if not quiet and len(tasks) > 1:
         said = f"{plural(done, 'input')} {done_word}"
-        details = [f"{count} with {what}" for count, what in
-                   [(with_unread, "stanzas not read"), (with_nothing, "nothing recognised")] if count]
+        counted = [(with_unread, "stanzas not read"), (with_nothing, "nothing recognised")]
+        details = [f"{count} with {what}" for count, what in counted if count]
         if details:
             said += f" ({', '.join(details)})"
         if not_readable:
@@ -450,12 +452,13 @@ class Tally:
         if self.nothing_recognised:
             head += f"; {NOTHING_RECOGNISED}"
         notes = [
-            (stanza["line"], f"  line {stanza['line']}: {KINDS[stanza['kind']].title} {stanza['path']!r} "
-                             f"not read: {shorten(stanza['error'])}")
+            (stanza["line"], f"  line {stanza['line']}: {KINDS[stanza['kind']].title} "
+                             f"{stanza['path']!r} not read: {shorten(stanza['error'])}")
             for stanza in self.unread
         ] + [
-            (value["line"], f"  line {value['line']}: {KINDS[value['kind']].title} {value['path']!r}: "
-                            f"{value['key']} {value['value']!r} refused, kept {value['kept']!r}")
+            (value["line"], f"  line {value['line']}: {KINDS[value['kind']].title} "
+                            f"{value['path']!r}: {value['key']} {value['value']!r} refused, "
+                            f"kept {value['kept']!r}")
             for value in self.refused
         ]
         notes.sort(key=lambda note: note[0])

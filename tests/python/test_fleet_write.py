@@ -91,7 +91,8 @@ def test_a_symbolic_link_is_written_through(tmp_path):
     link.symlink_to(real)
     write_atomically(str(link), NEW)
     assert link.is_symlink() and real.read_bytes() == NEW
-    assert sorted(os.listdir(tmp_path)) == ["lb.json", "real"] and os.listdir(tmp_path / "real") == ["lb.json"]
+    assert sorted(os.listdir(tmp_path)) == ["lb.json", "real"]
+    assert os.listdir(tmp_path / "real") == ["lb.json"]
 
 
 def test_a_path_that_is_no_regular_file_is_written_to_not_replaced(tmp_path):

@@ -307,7 +307,11 @@ def run_batch(work, items, jobs):
     try:
         for _ in range(min(jobs, len(items))):
             connection, worker_end = multiprocessing.Pipe()
-            worker = multiprocessing.Process(target=_serve, args=(work, worker_end), daemon=True)
+            # A forked worker holds copies of the parent's ends of its pipe and of those made
+            # before it, which it closes: a pipe must end when the parent lets go of it.
+            parent_ends = [*workers, connection]
+            worker = multiprocessing.Process(target=_serve, args=(work, worker_end, parent_ends),
+                                             daemon=True)
             worker.start()
             worker_end.close()
             workers[connection] = worker
@@ -337,9 +341,11 @@ def run_batch(work, items, jobs):
             worker.terminate()
         raise
     finally:
-        for connection, worker in workers.items():
-            worker.join()
+        # Closed first, so that a worker still waiting for its next item learns there is none.
+        for connection in workers:
             connection.close()
+        for worker in workers.values():
+            worker.join()
 
 
 def _hand(connection, worker, task):
@@ -355,16 +361,21 @@ def _died(worker):
     return RuntimeError(f"a worker process ended unexpectedly (exit status {worker.exitcode})")
 
 
-def _serve(work, connection):
+def _serve(work, connection, parent_ends):
     """A worker's life: `work` on each (index, item) that comes, until None comes."""
+    for end in parent_ends:
+        end.close()
     # Ctrl-C at a terminal reaches every process of the group; the parent alone decides what
     # happens (it stops the workers), so none of them prints a traceback of its own.
     signal.signal(signal.SIGINT, signal.SIG_IGN)
-    for index, item in iter(connection.recv, None):
-        try:
-            connection.send((index, True, work(item)))
-        except Exception as error:
-            connection.send((index, False, error))
+    try:
+        for index, item in iter(connection.recv, None):
+            try:
+                connection.send((index, True, work(item)))
+            except Exception as error:
+                connection.send((index, False, error))
+    except (EOFError, BrokenPipeError):
+        pass  # the parent has gone, and with it whoever wanted the rest
 
 
 def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, done_word):

@@ -2,6 +2,10 @@
 import multiprocessing
 import os
 import signal
+import subprocess
+import sys
+import time
+from pathlib import Path
 
 import pytest
 
@@ -70,3 +74,48 @@ def test_leaving_a_batch_early_stops_the_workers_at_once(fresh_gate):
     assert len(workers) == 2
     results.close()
     assert [worker.exitcode for worker in workers] == [-signal.SIGTERM] * 2
+
+
+# A parent that hands out two items, each waiting for a file to appear, and prints its workers'
+# process ids once both have started.
+ORPHANING_PARENT = """
+import os, sys, time
+from corvane_fleet import run_batch
+
+def wait_for_the_file(number):
+    os.write(1, b"%d\\n" % os.getpid())  # one write, so that the two workers' lines never mix
+    while not os.path.exists(sys.argv[1]):
+        time.sleep(0.01)
+    return number
+
+for _ in run_batch(wait_for_the_file, [0, 1], 2):
+    pass
+"""
+
+
+def ended(pid):
+    """Whether the process `pid` has ended (a process nobody waits for stays a zombie)."""
+    try:
+        status = Path(f"/proc/{pid}/stat").read_text()
+    except FileNotFoundError:
+        return True
+    return status.rsplit(")", 1)[1].split()[0] == "Z"
+
+
+def test_workers_whose_parent_is_killed_finish_their_item_and_end_quietly(tmp_path):
+    flag = tmp_path / "go"
+    parent = subprocess.Popen([sys.executable, "-c", ORPHANING_PARENT, str(flag)],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        workers = [int(parent.stdout.readline()) for _ in range(2)]
+        parent.kill()
+        parent.wait()
+        flag.touch()
+        deadline = time.monotonic() + 60
+        while not all(map(ended, workers)):
+            assert time.monotonic() < deadline, "the workers are still there"
+            time.sleep(0.01)
+        assert parent.stderr.read() == b""
+    finally:
+        parent.stdout.close()
+        parent.stderr.close()

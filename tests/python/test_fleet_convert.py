@@ -15,7 +15,6 @@ from pathlib import Path
 import pytest
 
 import corvane
-import corvane_cli
 from corvane_fleet import report_lines
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -284,25 +283,21 @@ def test_a_batch_ends_with_a_line_that_sums_it_up(tmp_path, contents, options, s
         assert SUMMARY.fullmatch(lines[-1])
 
 
-def test_a_refused_value_is_reported_and_strict_makes_it_an_error(tmp_path, monkeypatch, capsys):
+def test_a_refused_value_is_reported_and_strict_makes_it_an_error(tmp_path):
     config, output = tmp_path / "lb.conf", tmp_path / "lb.json"
-    config.write_text(GOOD_POOL, encoding="utf-8")
-    reader = corvane.read
-
-    def refusing_read(text):
-        ltm, report = reader(text)
-        report["refused"].append(refusal("pool", "/Common/good", 6, "ratio", "70000", 1))
-        return ltm, report
-
-    monkeypatch.setattr(corvane, "read", refusing_read)
-    assert corvane_cli.main([str(config), "--output", str(output)]) == 0
-    assert capsys.readouterr().err.splitlines() == [
+    # A member's ratio beyond 65535 does not convert: the reader keeps 1.
+    text = GOOD_POOL.replace("address 10.0.0.1\n", "address 10.0.0.1\n            ratio 70000\n")
+    config.write_text(text, encoding="utf-8")
+    relaxed = run(config, "--output", output)
+    assert relaxed.returncode == 0
+    assert relaxed.stderr.decode().splitlines() == [
         f"{config}: 0 partitions, 0 virtual servers, 1 pool, 0 SNAT pools; 1 value refused",
-        "  line 6: pool '/Common/good': ratio '70000' refused, kept 1",
+        "  line 5: pool '/Common/good': ratio '70000' refused, kept 1",
     ]
-    assert corvane.LTM.from_json(output.read_text(encoding="utf-8")).to_json() == corvane.LTM(GOOD_POOL).to_json()
-    assert corvane_cli.main([str(config), "--output", str(output), "--strict", "--quiet"]) == 1
-    assert capsys.readouterr().err == ""
+    [member] = corvane.LTM.from_json(output.read_text(encoding="utf-8")).pools[0].members
+    assert member.ratio == 1
+    strict = run(config, "--output", output, "--strict", "--quiet")
+    assert (strict.returncode, strict.stderr) == (1, b"")
 
 
 def test_version_names_the_installed_package():

@@ -7,15 +7,17 @@
 One input is written to standard output or to --output; several (or a directory of them) are
 written one file each into --output-dir. CSV is three flat tables; --table picks one.
 
-For each input a report goes to standard error: how many partitions, virtual servers, pools and
-SNAT pools were read, and every stanza of those kinds that was not, with its line, kind, name and
-the reason. --strict makes a stanza not read, or an input with nothing recognised, an error
-(exit status 1).
+Each input is read once, by `corvane.read`, whose report gives what goes to standard error: how
+many partitions, virtual servers, pools and SNAT pools were read, every stanza of those kinds that
+was not, with its line, kind, name and the reason, and every value the reader refused, with what it
+kept instead. A batch ends with a line that sums it up. --strict makes a stanza not read, a value
+refused, or an input with nothing recognised, an error (exit status 1).
 
-Problems with the files themselves (missing, unreadable, not UTF-8, output not writable) are
-reported on one line of standard error with exit status 2, the status argparse gives for a
-usage error; they are the user's to fix, so no traceback is shown. In a batch the other inputs are
-still converted. Ctrl-C exits with status 130.
+An output file is written beside its place and then put there whole, so that neither a failure
+nor Ctrl-C leaves one half-written. Problems with the files themselves (missing, unreadable, not
+UTF-8, output not writable) are reported on one line of standard error with exit status 2, the
+status argparse gives for a usage error; they are the user's to fix, so no traceback is shown. In
+a batch the other inputs are still converted. Ctrl-C exits with status 130.
 """
 import argparse
 import csv
@@ -32,13 +34,14 @@ from corvane_fleet import (
     FileProblem,
     describe_os_error,
     expand_inputs,
+    pool_path,
     read_input,
-    report_lines,
     run_with_progress,
     run_command,
+    tally,
     version,
+    write_atomically,
 )
-from corvane_fleet.stanzas import pool_path, read_stanzas
 
 __all__ = ["TABLES", "convert", "csv_tables", "main"]
 
@@ -46,25 +49,22 @@ FORMATS = ("json", "yaml", "toml", "csv")
 
 
 def write_output(text, path):
+    """Writes `text` to the file `path` whole, or to standard output when `path` is None."""
     data = text.encode("utf-8")
-    if path is None:
-        try:
-            # A buffered write can report a short count instead of an error when the reader has
-            # gone away mid-write; the next write then raises.
-            rest = memoryview(data)
-            while rest:
-                rest = rest[sys.stdout.buffer.write(rest):]
-            sys.stdout.buffer.flush()
-        except BrokenPipeError:
-            raise
-        except OSError as error:
-            raise FileProblem(f"cannot write standard output: {describe_os_error(error)}") from None
+    if path is not None:
+        write_atomically(path, data)
         return
     try:
-        with open(path, "wb") as target:
-            target.write(data)
+        # A buffered write can report a short count instead of an error when the reader has
+        # gone away mid-write; the next write then raises.
+        rest = memoryview(data)
+        while rest:
+            rest = rest[sys.stdout.buffer.write(rest):]
+        sys.stdout.buffer.flush()
+    except BrokenPipeError:
+        raise
     except OSError as error:
-        raise FileProblem(f"cannot write {path!r}: {describe_os_error(error)}") from None
+        raise FileProblem(f"cannot write standard output: {describe_os_error(error)}") from None
 
 
 def convert(text, output_format):
@@ -202,8 +202,15 @@ class Outcome:
     label: str
     problem: Optional[str] = None
     report: List[str] = field(default_factory=list)
-    flagged: bool = False  # a stanza not read, or nothing recognised
+    unread: int = 0  # stanzas not read
+    nothing_recognised: bool = False
+    refused: int = 0  # values refused
     output: Optional[str] = None  # for standard output
+
+    @property
+    def flagged(self):
+        """Whether --strict makes this input an error."""
+        return bool(self.unread or self.refused or self.nothing_recognised)
 
 
 def convert_one(task):
@@ -211,13 +218,13 @@ def convert_one(task):
     outcome = Outcome(task.source.label)
     try:
         text = task.text if task.text is not None else read_input(task.source)
-        ltm = corvane.LTM(text)
-        data = ltm.to_dict()
-        reading = read_stanzas(text, data)
-        outcome.report = report_lines(task.source.label, reading)
-        outcome.flagged = bool(reading.unread) or reading.nothing_recognised
+        ltm, report = corvane.read(text)
+        tallied = tally(report)
+        outcome.report = tallied.lines(task.source.label)
+        outcome.unread, outcome.refused = len(tallied.unread), len(tallied.refused)
+        outcome.nothing_recognised = tallied.nothing_recognised
         if task.output_format == "csv":
-            outputs = csv_tables(data)
+            outputs = csv_tables(ltm.to_dict())
         else:
             outputs = {task.output_format: _converted(ltm, task.output_format)}
         for name, path in task.targets.items():
@@ -269,7 +276,8 @@ def argument_parser(prog):
     parser = argparse.ArgumentParser(
         prog=prog,
         description="Convert load-balancer configuration files to JSON, YAML, TOML or CSV, and "
-                    "report on standard error what was read and every stanza that was not.",
+                    "report on standard error what was read, every stanza that was not, and every "
+                    "value refused.",
     )
     parser.add_argument("config", metavar="CONFIG", nargs="+",
                         help="configuration text files (UTF-8), directories of them, or - for "
@@ -284,9 +292,9 @@ def argument_parser(prog):
     parser.add_argument("-j", "--jobs", type=int, default=1, metavar="N",
                         help="convert in N processes (default: 1)")
     parser.add_argument("--strict", action="store_true",
-                        help="exit with status 1 when a stanza was not read or an input holds nothing "
-                             "recognised")
-    parser.add_argument("-q", "--quiet", action="store_true", help="no report and no progress bar")
+                        help="exit with status 1 when a stanza was not read, a value was refused, or "
+                             "an input holds nothing recognised")
+    parser.add_argument("-q", "--quiet", action="store_true", help="no report, progress bar or summary")
     parser.add_argument("--version", action="version", version=f"%(prog)s {version()}")
     return parser
 
@@ -337,4 +345,4 @@ def _run(parser, args, prog):
             print("\n".join(outcome.report), file=sys.stderr)
         return max(status, EXIT_FINDINGS if outcome.flagged and args.strict else 0)
 
-    return run_with_progress(convert_one, tasks, args.jobs, args.quiet, prog, handle)
+    return run_with_progress(convert_one, tasks, args.jobs, args.quiet, prog, handle, done_word="converted")

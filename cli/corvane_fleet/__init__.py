@@ -1,38 +1,47 @@
-"""What `corvane-convert` and `corvane-audit` share: naming and reading inputs, running a batch in
-several processes with a progress bar, the version, and the finder of stanzas the configuration
-reader did not keep (`corvane_fleet.stanzas`).
+"""What `corvane-convert` and `corvane-audit` share: the four stanza kinds, naming and reading
+inputs, the report of what `corvane.read` read and refused, writing outputs whole, running a batch
+in several processes with a progress bar and a closing summary, and the version.
 
 Inputs are files, directories and `-` (standard input). A directory stands for the regular files
 directly inside it whose names do not begin with a dot, in name order; sub-directories are not
 entered, so an output folder inside an input folder is never read back.
 """
 import os
+import secrets
 import signal
 import stat
 import sys
+import time
+from contextlib import suppress
 from dataclasses import dataclass
 from typing import Optional
 
-from .stanzas import KINDS
+import corvane
 
 __all__ = [
     "EXIT_FINDINGS",
     "EXIT_FILE_ERROR",
     "EXIT_INTERRUPTED",
+    "KINDS",
     "FileProblem",
     "Input",
+    "Kind",
     "Progress",
+    "Tally",
     "counts_phrase",
     "describe_os_error",
     "expand_inputs",
     "plural",
+    "pool_path",
     "read_input",
     "report_lines",
     "run_batch",
     "run_with_progress",
     "run_command",
     "shorten",
+    "tally",
     "version",
+    "write_atomically",
 ]
 
 # 1 for a result the user asked to be told about (--strict, --fail-on), 2 as argparse gives for a
@@ -42,6 +51,36 @@ EXIT_FILE_ERROR = 2
 EXIT_INTERRUPTED = 130
 
 STDIN = "-"
+
+
+@dataclass(frozen=True)
+class Kind:
+    title: str  # for people
+    attribute: str  # the LTM list the stanzas land in
+    parser: object  # the single-stanza constructor
+
+
+# The keys are the kinds' stable names, as the reader's report and machine-readable output give
+# them.
+KINDS = {
+    "partition": Kind("partition", "partitions", corvane.partition),
+    "virtual": Kind("virtual server", "virtual_servers", corvane.Virtual),
+    "pool": Kind("pool", "pools", corvane.Pool),
+    "snatpool": Kind("SNAT pool", "snat_pools", corvane.SnatPool),
+}
+
+
+def pool_path(pool):
+    """The full path of a pool, a `corvane.Pool` or its dict form. A pool read from a stanza holds
+    its name without the partition (or its whole path when it lies in a folder), and its partition
+    apart; the dict form leaves the partition out when it is Common."""
+    if isinstance(pool, dict):
+        name, partition = pool["name"], pool.get("partition", "Common")
+    else:
+        name, partition = str(pool), pool.partition
+    if name.startswith("/"):
+        return name
+    return f"/{partition}/{name}"
 
 
 class FileProblem(Exception):
@@ -131,6 +170,66 @@ def read_input(source):
     return decode(data, source.label)
 
 
+# The signals that end a run (Ctrl-C; SIGTERM, with which a batch also stops its workers; SIGHUP)
+# are held back while an output is written, so that the run ends either before the new file exists
+# or after it has taken the output's place.
+_ENDING_SIGNALS = {signal.SIGINT, signal.SIGTERM, signal.SIGHUP}
+
+
+def write_atomically(path, data):
+    """Writes `data` (bytes) to `path` so that nobody ever finds it half-written there: the bytes
+    go to a new file beside the output, which then replaces it. The new file gets the permissions
+    a plain `open(path, "wb")` would leave: those of the file it replaces, else 0o666 less the
+    umask. A symbolic link is written through, and a path that is no regular file (a device, a
+    named pipe) is written to as it is. On any failure the new file is removed; an OSError
+    becomes a FileProblem."""
+    held = signal.pthread_sigmask(signal.SIG_BLOCK, _ENDING_SIGNALS)
+    try:
+        _write_and_replace(path, data)
+    except OSError as error:
+        raise FileProblem(f"cannot write {path!r}: {describe_os_error(error)}") from None
+    finally:
+        # An interrupt that came meanwhile is raised here, with the output whole.
+        signal.pthread_sigmask(signal.SIG_SETMASK, held)
+
+
+def _write_and_replace(path, data):
+    target = os.path.realpath(path)
+    try:
+        status = os.stat(target)
+    except FileNotFoundError:
+        status = None
+    if status is not None and not stat.S_ISREG(status.st_mode):
+        with open(path, "wb") as stream:
+            stream.write(data)
+        return
+    folder, name = os.path.split(target)
+    descriptor, temporary = _create_beside(folder, name)
+    try:
+        with open(descriptor, "wb") as stream:
+            if status is not None:
+                # The permission bits only: a set-user-ID bit would now be the writer's.
+                os.fchmod(stream.fileno(), status.st_mode & 0o777)
+            stream.write(data)
+        os.replace(temporary, target)
+    except BaseException:
+        with suppress(OSError):
+            os.unlink(temporary)
+        raise
+
+
+def _create_beside(folder, name):
+    """(descriptor, path) of a new empty file in `folder`, hidden, unique and named after `name`.
+    It is created with mode 0o666, which the kernel cuts by the umask as it does for `open`."""
+    flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_CLOEXEC
+    while True:
+        temporary = os.path.join(folder, f".{name}.{secrets.token_hex(4)}.tmp")
+        try:
+            return os.open(temporary, flags, 0o666), temporary
+        except FileExistsError:
+            continue
+
+
 class Progress:
     """A one-line bar on standard error, drawn only for batches and only on a terminal."""
 
@@ -184,54 +283,111 @@ def run_command(run):
         return 1
 
 
-def _ignore_interrupts():
-    # Ctrl-C at a terminal reaches every process of the group; the parent alone decides what
-    # happens (it stops the workers), so none of them prints a traceback of its own.
-    signal.signal(signal.SIGINT, signal.SIG_IGN)
-
-
-# How long a batch waits for the next result before it looks for a Ctrl-C again.
+# How long a batch waits for the next result before it looks for a Ctrl-C again: one that comes
+# just before a wait begins is noticed only when the wait ends.
 INTERRUPT_CHECK_SECONDS = 0.1
 
 
 def run_batch(work, items, jobs):
     """Yields `work(item)` for every item, in the order of `items`. With `jobs` above 1 and more
-    than one item, the calls run in that many processes; `work` must then be a module-level
-    function and its argument and result picklable. An interrupt stops the workers at once."""
+    than one item, the calls run in that many worker processes, each handed one item at a time;
+    `work` must then be a module-level function and its argument and result picklable. An
+    exception in `work` is raised here, as is a RuntimeError when a worker dies. Leaving the loop
+    early (an interrupt, an error) stops the workers at once."""
     if jobs <= 1 or len(items) <= 1:
         for item in items:
             yield work(item)
         return
     import multiprocessing
+    from multiprocessing.connection import wait
 
-    pool = multiprocessing.Pool(min(jobs, len(items)), initializer=_ignore_interrupts)
+    # Each worker has a pipe of its own and shares no lock with any other process: a worker
+    # stopped at any moment holds up nobody.
+    workers = {}  # the parent's end of a worker's pipe -> the worker
     try:
-        # One item per task keeps the results flowing in order as soon as each is ready.
-        results = pool.imap(work, items, chunksize=1)
-        while True:
-            # The wait is cut into short ones: the kernel may hand a Ctrl-C to one of the pool's
-            # threads, and then only a return to the interpreter's loop lets it raise here.
-            try:
-                yield results.next(timeout=INTERRUPT_CHECK_SECONDS)
-            except multiprocessing.TimeoutError:
-                continue
-            except StopIteration:
-                break
-        pool.close()
+        for _ in range(min(jobs, len(items))):
+            connection, worker_end = multiprocessing.Pipe()
+            # A forked worker holds copies of the parent's ends of its pipe and of those made
+            # before it, which it closes: a pipe must end when the parent lets go of it.
+            parent_ends = [*workers, connection]
+            worker = multiprocessing.Process(target=_serve, args=(work, worker_end, parent_ends),
+                                             daemon=True)
+            worker.start()
+            worker_end.close()
+            workers[connection] = worker
+        pending = enumerate(items)
+        for connection, worker in workers.items():
+            _hand(connection, worker, next(pending))
+        busy = list(workers)  # the workers with an item in hand; the others have been let go
+        finished = {}  # index -> result, for the items done before those ahead of them
+        for index in range(len(items)):
+            while index not in finished:
+                for connection in wait(busy, INTERRUPT_CHECK_SECONDS):
+                    try:
+                        done, succeeded, result = connection.recv()
+                    except EOFError:
+                        raise _died(workers[connection]) from None
+                    task = next(pending, None)
+                    _hand(connection, workers[connection], task)
+                    if task is None:
+                        busy.remove(connection)
+                    if not succeeded:
+                        raise result
+                    finished[done] = result
+            yield finished.pop(index)
     except BaseException:
-        # An interrupt or an error in the parent: nothing the workers still do is wanted.
-        pool.terminate()
+        # An interrupt or an error: nothing the workers still do is wanted.
+        for worker in workers.values():
+            worker.terminate()
         raise
     finally:
-        pool.join()
+        # Closed first, so that a worker still waiting for its next item learns there is none.
+        for connection in workers:
+            connection.close()
+        for worker in workers.values():
+            worker.join()
 
 
-def run_with_progress(work, tasks, jobs, quiet, prog, handle):
+def _hand(connection, worker, task):
+    """Sends `worker` its next (index, item), or None to end it."""
+    try:
+        connection.send(task)
+    except BrokenPipeError:
+        raise _died(worker) from None
+
+
+def _died(worker):
+    worker.join()
+    return RuntimeError(f"a worker process ended unexpectedly (exit status {worker.exitcode})")
+
+
+def _serve(work, connection, parent_ends):
+    """A worker's life: `work` on each (index, item) that comes, until None comes."""
+    for end in parent_ends:
+        end.close()
+    # Ctrl-C at a terminal reaches every process of the group; the parent alone decides what
+    # happens (it stops the workers), so none of them prints a traceback of its own.
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    try:
+        for index, item in iter(connection.recv, None):
+            try:
+                connection.send((index, True, work(item)))
+            except Exception as error:
+                connection.send((index, False, error))
+    except (EOFError, BrokenPipeError):
+        pass  # the parent has gone, and with it whoever wanted the rest
+
+
+def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, done_word):
     """Runs `work` over `tasks` (see run_batch) under the progress bar and returns the exit status.
     An outcome with a file problem (its `problem`) is one line on standard error and status 2; any
     other goes to `handle(outcome)`, with the bar cleared, which returns the status it asks for
-    (0 for none). A file problem's 2 wins over findings' 1."""
+    (0 for none). A file problem's 2 wins over findings' 1. A batch of several inputs ends, unless
+    `quiet`, with a line that sums it up from the outcomes' `unread` (stanzas not read) and
+    `nothing_recognised`, saying they were `done_word` ("converted")."""
+    started = time.monotonic()
     status = 0
+    done = with_unread = with_nothing = not_readable = 0
     progress = Progress(len(tasks), enabled=not quiet)
     progress.start()
     for outcome in run_batch(work, tasks, jobs):
@@ -239,10 +395,23 @@ def run_with_progress(work, tasks, jobs, quiet, prog, handle):
         if outcome.problem is not None:
             print(f"{prog}: {outcome.problem}", file=sys.stderr)
             status = EXIT_FILE_ERROR
+            not_readable += 1
         else:
             status = max(status, handle(outcome))
+            done += 1
+            with_unread += outcome.unread > 0
+            with_nothing += outcome.nothing_recognised
         progress.advance()
     progress.finish()
+    if not quiet and len(tasks) > 1:
+        said = f"{plural(done, 'input')} {done_word}"
+        counted = [(with_unread, "stanzas not read"), (with_nothing, "nothing recognised")]
+        details = [f"{count} with {what}" for count, what in counted if count]
+        if details:
+            said += f" ({', '.join(details)})"
+        if not_readable:
+            said += f", {not_readable} not readable,"
+        print(f"{prog}: {said} in {time.monotonic() - started:.1f} s", file=sys.stderr)
     return status
 
 
@@ -251,7 +420,7 @@ def plural(count, word, words=None):
 
 
 def counts_phrase(counts):
-    """'4 partitions, 12 virtual servers, 7 pools, 3 SNAT pools' for a Reading's counts."""
+    """'4 partitions, 12 virtual servers, 7 pools, 3 SNAT pools' for counts by kind."""
     return ", ".join([
         plural(counts["partition"], "partition"),
         plural(counts["virtual"], "virtual server"),
@@ -262,8 +431,8 @@ def counts_phrase(counts):
 
 NOTHING_RECOGNISED = "nothing recognised: no partition, virtual server, pool or SNAT pool was read"
 
-# A reason quotes the rest of its stanza from where reading failed, which can be long; the terminal
-# report shows its start.
+# A reason quotes the rest of its stanza's line from where reading failed, which can be long; the
+# terminal report shows its start.
 REASON_SHOWN = 160
 
 
@@ -271,15 +440,54 @@ def shorten(reason):
     return reason if len(reason) <= REASON_SHOWN else reason[:REASON_SHOWN - 3] + "..."
 
 
-def report_lines(label, reading):
-    """The report of one input: a line of counts, then a line per stanza not read."""
-    head = f"{label}: {counts_phrase(reading.counts)}"
-    if reading.unread:
-        head += f"; {plural(len(reading.unread), 'stanza')} not read"
-    if reading.nothing_recognised:
-        head += f"; {NOTHING_RECOGNISED}"
-    lines = [head]
-    for stanza in reading.unread:
-        lines.append(f"  line {stanza.line}: {KINDS[stanza.kind].title} {stanza.name!r} not read: "
-                     f"{shorten(stanza.reason)}")
-    return lines
+@dataclass(frozen=True)
+class Tally:
+    """What the report of `corvane.read` says of one input."""
+
+    counts: dict  # kind -> stanzas read; the Common partition the reader appends has no stanza
+    unread: list  # the report's entries of the stanzas not read, in text order
+    refused: list  # the report's entries of the values refused, in text order
+
+    @property
+    def nothing_recognised(self):
+        return not any(self.counts.values())
+
+    def lines(self, label):
+        """The report of the input named `label`: a line of counts, then, in text order, a line
+        per stanza not read and per value refused."""
+        head = f"{label}: {counts_phrase(self.counts)}"
+        if self.unread:
+            head += f"; {plural(len(self.unread), 'stanza')} not read"
+        if self.refused:
+            head += f"; {plural(len(self.refused), 'value')} refused"
+        if self.nothing_recognised:
+            head += f"; {NOTHING_RECOGNISED}"
+        notes = [
+            (stanza["line"], f"  line {stanza['line']}: {KINDS[stanza['kind']].title} "
+                             f"{stanza['path']!r} not read: {shorten(stanza['error'])}")
+            for stanza in self.unread
+        ] + [
+            (value["line"], f"  line {value['line']}: {KINDS[value['kind']].title} "
+                            f"{value['path']!r}: {value['key']} {value['value']!r} refused, "
+                            f"kept {value['kept']!r}")
+            for value in self.refused
+        ]
+        notes.sort(key=lambda note: note[0])
+        return [head] + [line for _, line in notes]
+
+
+def tally(report):
+    """The Tally of a `corvane.read` report."""
+    counts = dict.fromkeys(KINDS, 0)
+    unread = []
+    for stanza in report["stanzas"]:
+        if stanza["read"]:
+            counts[stanza["kind"]] += 1
+        else:
+            unread.append(stanza)
+    return Tally(counts, unread, report["refused"])
+
+
+def report_lines(label, report):
+    """The report of one input from its `corvane.read` report (see Tally.lines)."""
+    return tally(report).lines(label)

@@ -1,26 +1,31 @@
-"""corvane-convert on fleets: many inputs, CSV tables, the report of stanzas not read, --strict,
-and Ctrl-C; and the stanza finder behind the report."""
+"""corvane-convert on fleets: many inputs, CSV tables, the report of what the reader read, did not
+read and refused, --strict, the batch summary, and Ctrl-C."""
 import csv
+import errno
 import os
 import pty
 import re
+import shutil
 import signal
 import subprocess
 import sys
-import threading
+import time
 from pathlib import Path
 
 import pytest
 
 import corvane
-from corvane_fleet import stanzas
-from corvane_fleet.stanzas import read_stanzas
+from corvane_fleet import report_lines
 
-SAMPLE = Path(__file__).resolve().parents[2] / "examples" / "sample.conf"
+ROOT = Path(__file__).resolve().parents[2]
+SAMPLE = ROOT / "examples" / "sample.conf"
+GENERATOR = ROOT / "bench" / "gen_config.py"
 
 GOOD_POOL = "ltm pool /Common/good {\n    members {\n        /Common/10.0.0.1:80 {\n            address 10.0.0.1\n        }\n    }\n}\n"
 # A virtual server whose body is empty: the reader drops it ("IsNot" at the closing brace).
 BROKEN_VIRTUAL = "ltm virtual /Common/broken {\n}\n"
+# The line that closes a batch's report; the time it took is whatever it was.
+SUMMARY = re.compile(r"python -m corvane_cli: (.*) in \d+\.\d s")
 
 
 def run(*args, stdin=None):
@@ -28,25 +33,27 @@ def run(*args, stdin=None):
                           capture_output=True, timeout=120)
 
 
+def report_of(text, label="lb.conf"):
+    return report_lines(label, corvane.read(text)[1])
+
+
 def unread(text):
-    reading = read_stanzas(text, corvane.LTM(text).to_dict())
-    return [(stanza.line, stanza.kind, stanza.name, stanza.reason) for stanza in reading.unread]
+    """(line, kind, path) of each stanza the reader did not read."""
+    return [(stanza["line"], stanza["kind"], stanza["path"])
+            for stanza in corvane.read(text)[1]["stanzas"] if not stanza["read"]]
 
 
-def reason_of(parser, stanza_text):
-    with pytest.raises(RuntimeError) as error:
-        parser(stanza_text)
-    return str(error.value)
-
-
-# ---- the stanza finder ---------------------------------------------------------------------------
+# ---- the report of one input -------------------------------------------------------------------
 
 @pytest.mark.parametrize("line_end", ["\n", "\r\n"])
-def test_an_unread_stanza_is_named_with_its_line_kind_name_and_the_parsers_reason(line_end):
+def test_an_unread_stanza_is_named_with_its_line_kind_path_and_the_readers_reason(line_end):
     text = ("sys global-settings {\n    hostname a\n}\n" + GOOD_POOL + BROKEN_VIRTUAL
             + "ltm virtual /Common/fine {\n    destination /Common/10.0.0.9:80\n}\n").replace("\n", line_end)
-    broken = BROKEN_VIRTUAL.replace("\n", line_end)
-    assert unread(text) == [(11, "virtual", "/Common/broken", reason_of(corvane.Virtual, broken))]
+    head, *rest = report_of(text)
+    assert head == "lb.conf: 0 partitions, 1 virtual server, 1 pool, 0 SNAT pools; 1 stanza not read"
+    assert len(rest) == 1
+    assert re.fullmatch(r"  line 11: virtual server '/Common/broken' not read: "
+                        r"Parsing Error: Error \{ input: \"\}.*\", code: IsNot \}", rest[0])
 
 
 def test_nested_blocks_and_braces_in_skipped_text_do_not_hide_or_invent_stanzas():
@@ -57,25 +64,28 @@ def test_nested_blocks_and_braces_in_skipped_text_do_not_hide_or_invent_stanzas(
         "                owner { value x }\n            }\n            address 10.0.0.1\n        }\n    }\n}\n"
         "ltm snatpool /Common/s {\n    members { a }\n    description x\n}\n"
     )
-    reading = read_stanzas(text, corvane.LTM(text).to_dict())
-    assert reading.counts == {"partition": 0, "virtual": 0, "pool": 1, "snatpool": 0}
-    assert [(s.line, s.kind, s.name) for s in reading.unread] == [(19, "snatpool", "/Common/s")]
-    assert "code: Tag" in reading.unread[0].reason
+    head, line = report_of(text)
+    assert head == "lb.conf: 0 partitions, 0 virtual servers, 1 pool, 0 SNAT pools; 1 stanza not read"
+    assert line.startswith("  line 19: SNAT pool '/Common/s' not read: Parsing Error: ")
+    assert line.endswith("code: Tag }")
 
 
 def test_of_two_stanzas_with_one_name_the_one_dropped_is_reported():
     text = "ltm virtual /Common/v {\n}\nltm virtual /Common/v {\n    destination /Common/1.1.1.1:80\n}\n"
-    assert [(line, name) for line, _, name, _ in unread(text)] == [(1, "/Common/v")]
+    assert unread(text) == [(1, "virtual", "/Common/v")]
     swapped = "ltm virtual /Common/v {\n    destination /Common/1.1.1.1:80\n}\nltm virtual /Common/v {\n}\n"
-    assert [(line, name) for line, _, name, _ in unread(swapped)] == [(4, "/Common/v")]
+    assert unread(swapped) == [(4, "virtual", "/Common/v")]
 
 
 @pytest.mark.parametrize("text, expected", [
     # A partition whose route domain does not convert is skipped by the reader.
     ("auth partition Tenant {\n    default-route-domain x\n}\n", [(1, "partition", "Tenant")]),
+    # The same, its keyword after blank lines and blanks, with CR LF line ends.
+    ("ltm pool /Common/p { }\r\n\r\n  auth partition Tenant {\r\n    default-route-domain x\r\n}\r\n",
+     [(3, "partition", "Tenant")]),
     # A SNAT pool cut off at the end of the text.
     ("ltm pool /Common/p { }\nltm snatpool /Common/s {\n    members { a }\n", [(2, "snatpool", "/Common/s")]),
-    # Pools written without their partition, or with folder paths, are kept under their full path.
+    # Pools written without their partition, or with folder paths, are read.
     ("ltm pool p { }\nltm pool /T/app/p { }\nltm pool /COMMON/q { }\n", []),
     # "ltm virtual-address" is another kind of stanza.
     ("ltm virtual-address /Common/10.0.0.1 {\n    arp enabled\n}\n", []),
@@ -83,83 +93,58 @@ def test_of_two_stanzas_with_one_name_the_one_dropped_is_reported():
     ("# ltm pool /Common/commented {\n", []),
 ])
 def test_which_stanzas_count_as_not_read(text, expected):
-    assert [entry[:3] for entry in unread(text)] == expected
+    assert unread(text) == expected
 
 
-def test_an_unread_partition_is_read_again_from_its_keyword():
-    stanza = "auth partition Tenant {\r\n    default-route-domain x\r\n}\r\n"
-    text = "ltm pool /Common/p { }\r\n\r\n  " + stanza
-    assert unread(text) == [(3, "partition", "Tenant", reason_of(corvane.partition, stanza))]
-
-
-def test_the_common_partition_the_reader_adds_is_not_counted_as_read():
-    for text, declared in [("", 0), ("auth partition Common { }\n", 1),
-                           ("auth partition Common {\n    bad line\n}\n", 0)]:
-        reading = read_stanzas(text, corvane.LTM(text).to_dict())
-        assert reading.counts["partition"] == declared, text
-        assert reading.default_partition == (declared == 0)
-        assert reading.nothing_recognised == (declared == 0)
-
-
-@pytest.mark.parametrize("ahead", [0, 1, 3])
-def test_lines_are_counted_across_runs_and_every_kind_of_line_end(monkeypatch, ahead):
-    monkeypatch.setattr(stanzas, "_LINES_PER_RUN", 2)
-    text = "".join(f"{end}ltm pool /Common/p{number} {{ }}{end}"
+def test_lines_are_counted_across_every_kind_of_line_end():
+    text = "".join(f"{end}ltm virtual /Common/v{number} {{ }}{end}"
                    for number, end in enumerate(["\n", "\r\n", "\r", "\n", "\r\n"]))
-    scanned = stanzas.scan(text)
-    # Some runs counted ahead (as the thread beside the reader does), the rest when asked for.
-    runs = iter(range(ahead, -1, -1))
-    scanned.count_ahead(enough=lambda: next(runs) == 0)
-    offsets = scanned.found["pool"][0]
-    expected = [len(re.split(r"\r\n|\r|\n", text[:offset])) for offset in offsets]
     # The third stanza's carriage return and the fourth's line feed make one line end.
-    assert expected == [2, 4, 6, 7, 9]
-    assert scanned.line_numbers(offsets[4:] + offsets[1:2]) == {offsets[4]: 9, offsets[1]: 4}
-    assert scanned.line_numbers(offsets) == stanzas.line_numbers(text, offsets[::-1] + offsets) \
-        == dict(zip(offsets, expected))
+    assert [int(re.match(r"  line (\d+): ", line).group(1)) for line in report_of(text)[1:]] == [2, 4, 6, 7, 9]
 
 
-@pytest.fixture
-def scanned_in_a_thread(monkeypatch):
-    monkeypatch.setattr(stanzas, "PARALLEL_FROM_CHARACTERS", 0)
-    monkeypatch.setattr(stanzas, "CPUS", 2)
+@pytest.mark.parametrize("text, partitions", [
+    ("", "0 partitions"),
+    ("auth partition Common { }\n", "1 partition"),
+    ("auth partition Common {\n    bad line\n}\n", "0 partitions"),
+])
+def test_the_common_partition_the_reader_appends_is_not_counted_as_read(text, partitions):
+    ltm, report = corvane.read(text)
+    assert [str(partition.name) for partition in ltm.partitions] == ["Common"]
+    head = report_lines("lb.conf", report)[0]
+    assert head.startswith(f"lb.conf: {partitions}, 0 virtual servers")
+    assert ("nothing recognised" in head) == (partitions == "0 partitions")
 
 
-def test_a_scan_in_a_thread_gives_what_a_scan_in_turn_gives(scanned_in_a_thread, monkeypatch):
-    text = SAMPLE.read_text(encoding="utf-8") + BROKEN_VIRTUAL
-    threads = []
-
-    def scan(text):
-        threads.append(threading.current_thread())
-        return in_turn_scan(text)
-
-    in_turn_scan = stanzas.scan
-    monkeypatch.setattr(stanzas, "scan", scan)
-    ltm, scanned = stanzas.read_and_scan(text, corvane.LTM)
-    assert threads and threading.main_thread() not in threads
-    in_turn = in_turn_scan(text)
-    assert (scanned.found, scanned.stray) == (in_turn.found, in_turn.stray)
-    offsets = in_turn.all_offsets()
-    assert scanned.line_numbers(offsets) == in_turn.line_numbers(offsets)
-    assert ltm.to_json() == corvane.LTM(text).to_json()
+def stanza(kind, path, line, error=None):
+    return {"kind": kind, "path": path, "line": line, "offset": 0, "read": error is None, "error": error}
 
 
-@pytest.mark.parametrize("error", [RuntimeError("read"), KeyboardInterrupt()])
-def test_an_error_while_reading_reaches_the_caller(scanned_in_a_thread, error):
-    def read(text):
-        raise error
-
-    with pytest.raises(type(error)):
-        stanzas.read_and_scan(GOOD_POOL, read)
+def refusal(kind, path, line, key, value, kept):
+    return {"kind": kind, "path": path, "line": line, "key": key, "value": value, "kept": kept}
 
 
-def test_an_error_in_the_scan_reaches_the_caller(scanned_in_a_thread, monkeypatch):
-    def scan(text):
-        raise MemoryError("scan")
-
-    monkeypatch.setattr(stanzas, "scan", scan)
-    with pytest.raises(MemoryError, match="scan"):
-        stanzas.read_and_scan(GOOD_POOL, corvane.LTM)
+def test_refused_values_and_unread_stanzas_are_told_in_text_order():
+    long_error = "Parsing Error: Error { input: \"" + "x" * 300 + "\", code: Tag }"
+    report = {
+        "stanzas": [
+            stanza("partition", "Tenant", 1),
+            stanza("pool", "p", 10),
+            stanza("virtual", "/Tenant/v", 20, long_error),
+            stanza("pool", "/Tenant/q", 30),
+        ],
+        "refused": [
+            refusal("pool", "p", 12, "ratio", "70000", 1),
+            refusal("pool", "/Tenant/q", 33, "load-balancing-mode", "sideways", "round-robin"),
+        ],
+        "common_added": True,
+    }
+    assert report_lines("edge.conf", report) == [
+        "edge.conf: 1 partition, 0 virtual servers, 2 pools, 0 SNAT pools; 1 stanza not read; 2 values refused",
+        "  line 12: pool 'p': ratio '70000' refused, kept 1",
+        "  line 20: virtual server '/Tenant/v' not read: " + long_error[:157] + "...",
+        "  line 33: pool '/Tenant/q': load-balancing-mode 'sideways' refused, kept 'round-robin'",
+    ]
 
 
 # ---- the command ---------------------------------------------------------------------------------
@@ -199,8 +184,9 @@ def test_a_folder_and_standard_input_give_one_output_each_in_input_order(tmp_pat
     result = run(fleet, "-", "--output-dir", out, "--format", "yaml", stdin=stdin_text.encode())
     assert result.returncode == 0, result.stderr.decode()
     assert sorted(os.listdir(out)) == ["a.yaml", "b.yaml", "stdin.yaml"]
-    labels = [line.split(":")[0] for line in result.stderr.decode().splitlines()]
-    assert labels == [str(fleet / "a.conf"), str(fleet / "b.conf"), "<stdin>"]
+    *reports, summary = result.stderr.decode().splitlines()
+    assert [line.split(":")[0] for line in reports] == [str(fleet / "a.conf"), str(fleet / "b.conf"), "<stdin>"]
+    assert SUMMARY.fullmatch(summary).group(1) == "3 inputs converted"
     assert corvane.LTM.from_yaml((out / "stdin.yaml").read_text()).to_json() == corvane.LTM(stdin_text).to_json()
 
 
@@ -227,7 +213,11 @@ def test_two_processes_write_what_one_does(tmp_path):
     serial = run(*inputs, "--output-dir", tmp_path / "one")
     parallel = run(*inputs, "--output-dir", tmp_path / "two", "-j", "2")
     assert (serial.returncode, parallel.returncode) == (0, 0)
-    assert parallel.stderr == serial.stderr
+    *serial_reports, serial_summary = serial.stderr.decode().splitlines()
+    *parallel_reports, parallel_summary = parallel.stderr.decode().splitlines()
+    assert parallel_reports == serial_reports
+    assert SUMMARY.fullmatch(serial_summary).group(1) == SUMMARY.fullmatch(parallel_summary).group(1) \
+        == "4 inputs converted (3 with stanzas not read)"
     for number in range(4):
         assert (tmp_path / "two" / f"lb{number}.json").read_bytes() == (tmp_path / "one" / f"lb{number}.json").read_bytes()
 
@@ -270,7 +260,44 @@ def test_in_a_batch_a_file_problem_is_one_line_and_the_rest_is_converted(tmp_pat
     lines = result.stderr.decode().splitlines()
     assert lines[0] == f"python -m corvane_cli: {str(tmp_path / 'bad.conf')!r} is not UTF-8 text: byte 0xff on line 2 (offset 23)"
     assert lines[1].startswith(f"{tmp_path / 'good.conf'}: ")
+    assert SUMMARY.fullmatch(lines[2]).group(1) == "1 input converted, 1 not readable,"
+    assert len(lines) == 3
     assert os.listdir(tmp_path / "out") == ["good.json"]
+
+
+@pytest.mark.parametrize("contents, options, summary", [
+    ([GOOD_POOL, GOOD_POOL], [], "2 inputs converted"),
+    ([GOOD_POOL + BROKEN_VIRTUAL, BROKEN_VIRTUAL, "", b"\xff"], [],
+     "3 inputs converted (2 with stanzas not read, 2 with nothing recognised), 1 not readable,"),
+    ([GOOD_POOL, b"\xff"], ["--quiet"], None),
+])
+def test_a_batch_ends_with_a_line_that_sums_it_up(tmp_path, contents, options, summary):
+    inputs = tmp_path / "in"
+    inputs.mkdir()
+    for number, content in enumerate(contents):
+        (inputs / f"lb{number}.conf").write_bytes(content if isinstance(content, bytes) else content.encode())
+    lines = run(inputs, "--output-dir", tmp_path / "out", *options).stderr.decode().splitlines()
+    summaries = [match.group(1) for match in map(SUMMARY.fullmatch, lines) if match]
+    assert summaries == ([] if summary is None else [summary])
+    if summary is not None:
+        assert SUMMARY.fullmatch(lines[-1])
+
+
+def test_a_refused_value_is_reported_and_strict_makes_it_an_error(tmp_path):
+    config, output = tmp_path / "lb.conf", tmp_path / "lb.json"
+    # A member's ratio beyond 65535 does not convert: the reader keeps 1.
+    text = GOOD_POOL.replace("address 10.0.0.1\n", "address 10.0.0.1\n            ratio 70000\n")
+    config.write_text(text, encoding="utf-8")
+    relaxed = run(config, "--output", output)
+    assert relaxed.returncode == 0
+    assert relaxed.stderr.decode().splitlines() == [
+        f"{config}: 0 partitions, 0 virtual servers, 1 pool, 0 SNAT pools; 1 value refused",
+        "  line 5: pool '/Common/good': ratio '70000' refused, kept 1",
+    ]
+    [member] = corvane.LTM.from_json(output.read_text(encoding="utf-8")).pools[0].members
+    assert member.ratio == 1
+    strict = run(config, "--output", output, "--strict", "--quiet")
+    assert (strict.returncode, strict.stderr) == (1, b"")
 
 
 def test_version_names_the_installed_package():
@@ -284,27 +311,89 @@ def corvane_version():
     return version("corvane")
 
 
+def open_once_read(pipe, process):
+    """A descriptor writing to the named pipe `pipe` once `process` has opened it for reading, or
+    None when the process ends first (opening it in the usual way would then wait for ever)."""
+    while process.poll() is None:
+        try:
+            return os.open(pipe, os.O_WRONLY | os.O_NONBLOCK)
+        except OSError as error:
+            if error.errno != errno.ENXIO:  # ENXIO: nobody reads it yet
+                raise
+        time.sleep(0.01)
+    return None
+
+
+def wait_until_reading_a_pipe(process):
+    """Returns once `process` sleeps in a read from a pipe. A signal that comes between the
+    interpreter's last look for one and the start of the read would go unnoticed until text comes,
+    which it never does here."""
+    wchan = Path(f"/proc/{process.pid}/wchan")
+    deadline = time.monotonic() + 60
+    while process.poll() is None and "pipe" not in wchan.read_text():
+        assert time.monotonic() < deadline, f"not reading a pipe but waiting in {wchan.read_text()!r}"
+        time.sleep(0.01)
+
+
 @pytest.mark.parametrize("command", ["corvane_cli", "corvane_audit"])
 @pytest.mark.parametrize("jobs", ["1", "2"])
 def test_ctrl_c_exits_130_without_a_traceback(tmp_path, command, jobs):
-    # The inputs are named pipes: opening one for writing returns once the command has opened it
-    # for reading, and it then waits for text that never comes, until the interrupt.
+    # The inputs are named pipes: the command opens one for reading and then waits for text that
+    # never comes, until the interrupt.
     pipes = [tmp_path / "first.conf", tmp_path / "second.conf"]
     for pipe in pipes:
         os.mkfifo(pipe)
     outputs = ["--output-dir", str(tmp_path / "out")] if command == "corvane_cli" else []
     process = subprocess.Popen([sys.executable, "-m", command, *map(str, pipes), "-j", jobs, *outputs],
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    writers = [open(pipe, "wb") for pipe in pipes[: int(jobs)]]
+    writers = [open_once_read(pipe, process) for pipe in pipes[: int(jobs)]]
     try:
+        assert None not in writers, process.stderr.read().decode()
+        if jobs == "1":
+            wait_until_reading_a_pipe(process)
         process.send_signal(signal.SIGINT)
         assert process.wait(timeout=60) == 130
         assert b"Traceback" not in process.stderr.read()
     finally:
         for writer in writers:
-            writer.close()
+            if writer is not None:
+                os.close(writer)
         process.stdout.close()
         process.stderr.close()
+
+
+@pytest.fixture(scope="module")
+def generated_fleet(tmp_path_factory):
+    """A folder of 16 generated configurations of 2 MB each (one text, copied), and that text."""
+    generated = tmp_path_factory.mktemp("generated") / "lb.conf"
+    subprocess.run([sys.executable, str(GENERATOR), "--size-mb", "2", "--seed", "7", "--out", str(generated)],
+                   check=True, capture_output=True)
+    fleet = tmp_path_factory.mktemp("fleet")
+    for number in range(16):
+        shutil.copyfile(generated, fleet / f"lb{number:02}.conf")
+    return fleet, generated.read_text(encoding="utf-8")
+
+
+def test_ctrl_c_in_a_batch_leaves_only_whole_outputs(tmp_path, generated_fleet):
+    fleet, text = generated_fleet
+    out = tmp_path / "out"
+    process = subprocess.Popen([sys.executable, "-m", "corvane_cli", str(fleet), "-j", "2", "--format", "yaml",
+                                "--output-dir", str(out)], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    # The interrupt comes once the first output is in place. Should the batch be over by then, what
+    # it wrote must be whole all the same.
+    deadline = time.monotonic() + 120
+    while process.poll() is None and not (out.is_dir() and any(not name.startswith(".") for name in os.listdir(out))):
+        assert time.monotonic() < deadline, "no output appeared"
+        time.sleep(0.005)
+    process.send_signal(signal.SIGINT)
+    _, stderr = process.communicate(timeout=120)
+    written = sorted(os.listdir(out))
+    assert process.returncode == 130 or (process.returncode == 0 and len(written) == 16), stderr.decode()
+    assert b"Traceback" not in stderr
+    assert written and set(written) <= {f"lb{number:02}.yaml" for number in range(16)}
+    expected = corvane.LTM(text).to_json()
+    for name in written:
+        assert corvane.LTM.from_yaml((out / name).read_text(encoding="utf-8")).to_json() == expected, name
 
 
 def terminal_stderr(*args):

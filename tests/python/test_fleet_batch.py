@@ -1,0 +1,121 @@
+"""Batches in several processes: corvane_fleet.run_batch."""
+import multiprocessing
+import os
+import signal
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+import pytest
+
+from corvane_fleet import run_batch
+
+# Set by an item's work to let another item's work finish; the workers are forked from this
+# process, so they share it.
+gate = None
+
+
+@pytest.fixture
+def fresh_gate():
+    global gate
+    gate = multiprocessing.get_context("fork").Event()
+    yield gate
+    gate = None
+
+
+def tenfold_when_the_gate_opens(number):
+    """Item 0 waits for the gate, which item 2 opens; item 2 is handed out only once item 1's
+    result is in, so item 1 is done before item 0."""
+    if number == 0:
+        assert gate.wait(60)
+    if number == 2:
+        gate.set()
+    return number * 10
+
+
+def test_results_come_in_the_order_of_the_items_whatever_finishes_first(fresh_gate):
+    assert list(run_batch(tenfold_when_the_gate_opens, [0, 1, 2, 3], 2)) == [0, 10, 20, 30]
+    assert multiprocessing.active_children() == []
+
+
+def fail_on_one(number):
+    if number == 1:
+        raise ValueError(f"item {number}")
+    return number
+
+
+def end_on_one(number):
+    if number == 1:
+        os._exit(3)
+    return number
+
+
+@pytest.mark.parametrize("work, expected, message", [
+    (fail_on_one, ValueError, "item 1"),
+    (end_on_one, RuntimeError, r"a worker process ended unexpectedly \(exit status 3\)"),
+])
+def test_an_error_or_a_worker_that_dies_is_raised_and_the_workers_stop(work, expected, message):
+    results = run_batch(work, [0, 1, 2], 2)
+    with pytest.raises(expected, match=message):
+        list(results)
+    assert multiprocessing.active_children() == []
+
+
+def first_or_never(number):
+    """Item 0 is done at once; the others wait for a gate that stays shut."""
+    return number if number == 0 else gate.wait(60)
+
+
+def test_leaving_a_batch_early_stops_the_workers_at_once(fresh_gate):
+    results = run_batch(first_or_never, [0, 1, 2], 2)
+    assert next(results) == 0
+    workers = multiprocessing.active_children()
+    assert len(workers) == 2
+    results.close()
+    assert [worker.exitcode for worker in workers] == [-signal.SIGTERM] * 2
+
+
+# A parent that hands out two items, each waiting for a file to appear, and prints its workers'
+# process ids once both have started.
+ORPHANING_PARENT = """
+import os, sys, time
+from corvane_fleet import run_batch
+
+def wait_for_the_file(number):
+    os.write(1, b"%d\\n" % os.getpid())  # one write, so that the two workers' lines never mix
+    while not os.path.exists(sys.argv[1]):
+        time.sleep(0.01)
+    return number
+
+for _ in run_batch(wait_for_the_file, [0, 1], 2):
+    pass
+"""
+
+
+def ended(pid):
+    """Whether the process `pid` has ended (a process nobody waits for stays a zombie)."""
+    try:
+        status = Path(f"/proc/{pid}/stat").read_text()
+    except FileNotFoundError:
+        return True
+    return status.rsplit(")", 1)[1].split()[0] == "Z"
+
+
+def test_workers_whose_parent_is_killed_finish_their_item_and_end_quietly(tmp_path):
+    flag = tmp_path / "go"
+    parent = subprocess.Popen([sys.executable, "-c", ORPHANING_PARENT, str(flag)],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        workers = [int(parent.stdout.readline()) for _ in range(2)]
+        parent.kill()
+        parent.wait()
+        flag.touch()
+        deadline = time.monotonic() + 60
+        while not all(map(ended, workers)):
+            assert time.monotonic() < deadline, "the workers are still there"
+            time.sleep(0.01)
+        assert parent.stderr.read() == b""
+    finally:
+        parent.stdout.close()
+        parent.stderr.close()

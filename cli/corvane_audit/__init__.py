@@ -16,15 +16,12 @@ Paths resolve as the appliance resolves them: a reference without a partition ("
 import argparse
 import functools
 import json
-import os
 import re
 import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 from collections import Counter, defaultdict
-from contextlib import contextmanager
 from dataclasses import dataclass, field
 from itertools import accumulate, chain, compress, filterfalse, repeat
 from operator import attrgetter, itemgetter, methodcaller, not_
@@ -36,6 +33,7 @@ from corvane_fleet import (
     EXIT_FINDINGS,
     KINDS,
     FileProblem,
+    pool_path,
     counts_phrase,
     describe_os_error,
     expand_inputs,
@@ -45,6 +43,7 @@ from corvane_fleet import (
     run_with_progress,
     shorten,
     version,
+    write_atomically,
 )
 
 __all__ = ["CHECKS", "GRAPH_ALL_UP_TO", "SCHEMA_ID", "Finding", "ObjectRef", "Report", "audit", "dot_graph",
@@ -162,25 +161,6 @@ class Report:
 
 
 # ---- paths ---------------------------------------------------------------------------------------
-
-def _pool_path(pool):
-    """The full path of a pool, a `corvane.Pool` or its dict form. A pool read from a stanza holds
-    its name without the partition (or its whole path when it lies in a folder), and its partition
-    apart; the dict form leaves the partition out when it is Common."""
-    if isinstance(pool, dict):
-        return _path_in(pool["name"], pool.get("partition", "Common"))
-    return _path_in(str(pool), pool.partition)
-
-
-def _path_in(name, partition):
-    """The full path of a pool named `name` whose stored partition is `partition`."""
-    return name if name.startswith("/") else f"/{partition}/{name}"
-
-
-# The one rule for pools' paths belongs with what corvane-convert shares; this copy stands in until
-# corvane_fleet exports it.
-pool_path = _pool_path
-
 
 def resolve(reference):
     """The full path a reference names: one without a partition lies in Common."""
@@ -345,7 +325,7 @@ class _Records:
             ["virtual_servers.name", "virtual_servers.pool", "virtual_servers.destination"])
         self.virtual_snat_pools = ltm.column("virtual_servers.snat.pool")
         names, partitions = ltm.columns(["pools.name", "pools.partition"])
-        # "/partition/name", as _path_in makes it, with each partition's prefix made once; a name
+        # "/partition/name", as pool_path makes it, with each partition's prefix made once; a name
         # that is a whole path (its pool lies in a folder) is its own path.
         self.pool_paths = list(map(str.__add__, map(_Converted("/{}/".format).__getitem__, partitions), names))
         text = "\n".join(names)
@@ -786,57 +766,22 @@ def dot_graph(config, only=None):
     return "\n".join(lines) + "\n"
 
 
-@contextmanager
-def _replaced_when_complete(path):
-    """A temporary name in `path`'s folder to write the file at; renamed over `path` when the block
-    completes, removed on any failure, so that `path` is never left half written. An OSError is a
-    one-line FileProblem."""
-    try:
-        descriptor, temporary = tempfile.mkstemp(prefix=f".{os.path.basename(path)}.", suffix=".tmp",
-                                                 dir=os.path.dirname(path) or ".")
-        os.close(descriptor)
-    except OSError as error:
-        raise FileProblem(f"cannot write {path!r}: {describe_os_error(error)}") from None
-    try:
-        yield temporary
-        # The temporary file is private to its owner; the file written is as any new file is.
-        umask = os.umask(0o22)
-        os.umask(umask)
-        os.chmod(temporary, 0o666 & ~umask)
-        os.replace(temporary, path)
-    except BaseException as error:
-        try:
-            os.unlink(temporary)
-        except OSError:
-            pass
-        if isinstance(error, OSError):
-            raise FileProblem(f"cannot write {path!r}: {describe_os_error(error)}") from None
-        raise
-
-
-def _write_atomically(path, data):
-    """Writes `data` (bytes) to `path` through a temporary file beside it."""
-    with _replaced_when_complete(path) as temporary:
-        with open(temporary, "wb") as target:
-            target.write(data)
-
-
 def write_graph(dot_text, path):
     """Writes DOT to a .dot file, or renders it with Graphviz's `dot` for .svg; either way `path`
     appears only when complete."""
     if not path.endswith(".svg"):
-        _write_atomically(path, dot_text.encode("utf-8"))
+        write_atomically(path, dot_text.encode("utf-8"))
         return
     program = shutil.which("dot")
     if program is None:
         raise FileProblem(f"cannot render {path!r}: Graphviz's 'dot' program is not installed "
                           "(write a .dot file instead)")
-    with _replaced_when_complete(path) as temporary:
-        result = subprocess.run([program, "-Tsvg", "-o", temporary], input=dot_text.encode("utf-8"),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        if result.returncode != 0:
-            message = result.stderr.decode("utf-8", "replace").strip().splitlines()
-            raise FileProblem(f"cannot render {path!r}: dot: {message[-1] if message else 'failed'}")
+    result = subprocess.run([program, "-Tsvg"], input=dot_text.encode("utf-8"), stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+    if result.returncode != 0:
+        message = result.stderr.decode("utf-8", "replace").strip().splitlines()
+        raise FileProblem(f"cannot render {path!r}: dot: {message[-1] if message else 'failed'}")
+    write_atomically(path, result.stdout)
 
 
 # ---- the command ---------------------------------------------------------------------------------
@@ -1013,7 +958,7 @@ def _run(parser, args, prog):
                 print(f"{prog}: {outcome.graph_note}", file=sys.stderr)
         return EXIT_FINDINGS if args.fail_on and report.reaches(args.fail_on) else 0
 
-    status = run_with_progress(audit_one, tasks, args.jobs, args.quiet, prog, handle)
+    status = run_with_progress(audit_one, tasks, args.jobs, args.quiet, prog, handle, done_word="audited")
     if args.summary:
         print(summary_line(f"{plural(audited[0], 'input')} in all", severities, checks), flush=True)
     return status

@@ -713,34 +713,29 @@ def test_a_large_configuration_graph_draws_what_the_findings_name_and_their_neig
 
 
 FAKE_DOT = """#!/bin/sh
-while [ $# -gt 0 ]; do [ "$1" = "-o" ] && out="$2"; shift; done
-echo "$out" > "{log}"
-printf '<svg' > "$out"
+printf '<svg'
 {end}
 """
 
 
 def fake_dot(tmp_path, fails):
-    """A `dot` that notes where it was told to write, writes half a picture there, and then fails or
-    finishes it."""
+    """A `dot` that writes half a picture, and then fails or finishes it."""
     folder = tmp_path / "bin"
     folder.mkdir()
-    end = 'echo "dot: out of memory" >&2; exit 1' if fails else "printf '/>' >> \"$out\""
-    (folder / "dot").write_text(FAKE_DOT.format(log=tmp_path / "dot.log", end=end), encoding="utf-8")
+    end = 'echo "dot: out of memory" >&2; exit 1' if fails else "printf '/>'"
+    (folder / "dot").write_text(FAKE_DOT.format(end=end), encoding="utf-8")
     (folder / "dot").chmod(0o755)
     return {**os.environ, "PATH": f"{folder}{os.pathsep}{os.environ['PATH']}"}
 
 
 @pytest.mark.parametrize("fails", [False, True], ids=["renders", "fails"])
-def test_an_svg_graph_is_rendered_beside_its_target_and_appears_only_when_complete(tmp_path, fails):
+def test_an_svg_graph_appears_only_when_complete(tmp_path, fails):
     out = tmp_path / "out"
     out.mkdir()
     target = out / "g.svg"
     target.write_text("earlier picture", encoding="utf-8")
     result = subprocess.run([sys.executable, "-m", "corvane_audit", str(SAMPLE), "--graph", str(target)],
                             capture_output=True, timeout=120, env=fake_dot(tmp_path, fails))
-    written = Path((tmp_path / "dot.log").read_text(encoding="utf-8").strip())
-    assert written.parent == out and written != target
     assert os.listdir(out) == ["g.svg"]
     if fails:
         assert result.returncode == 2 and result.stderr.decode().count("\n") == 1
@@ -751,17 +746,13 @@ def test_an_svg_graph_is_rendered_beside_its_target_and_appears_only_when_comple
         assert target.read_text(encoding="utf-8") == "<svg/>"
 
 
-def test_a_dot_graph_replaces_its_target_whole_as_a_new_file_would_be(tmp_path):
+def test_a_dot_graph_replaces_its_target_whole_keeping_its_permissions(tmp_path):
     target = tmp_path / "g.dot"
     target.write_text("earlier graph", encoding="utf-8")
     target.chmod(0o600)
-    umask = os.umask(0o027)
-    try:
-        corvane_audit.write_graph("digraph corvane {\n}\n", str(target))
-    finally:
-        os.umask(umask)
+    corvane_audit.write_graph("digraph corvane {\n}\n", str(target))
     assert target.read_text(encoding="utf-8") == "digraph corvane {\n}\n"
-    assert target.stat().st_mode & 0o777 == 0o640 and os.listdir(tmp_path) == ["g.dot"]
+    assert target.stat().st_mode & 0o777 == 0o600 and os.listdir(tmp_path) == ["g.dot"]
 
 
 def test_a_graph_that_cannot_be_written_is_a_one_line_error_that_leaves_nothing(tmp_path):

@@ -3,8 +3,8 @@ one thread:
 
   corvane_audit.audit(text) / LTM(text)                                   target: at most 1.5
 
-The audit reads the text once with corvane.read(text), which gives LTM(text) and the reader's
-report, and then runs the checks. Both shares are printed beside the whole, each against LTM(text)
+The audit reads the text once with corvane.read(text, columns=True), which gives LTM(text) and the
+reader's report by column, and then runs the checks. Both shares are printed beside the whole, each against LTM(text)
 measured in the same run: the checks' share is audit(ltm, report=report), with the reading done,
 which reads the records' fields from the LTM and checks them.
 
@@ -29,7 +29,7 @@ def main():
         sys.exit(f"{path} is missing: bench/run-all.sh writes it")
     text = path.read_text(encoding="utf-8")
 
-    ltm, report = corvane.read(text)
+    ltm, report = corvane.read(text, columns=True)
     audited = corvane_audit.audit(ltm, report=report)
     not_read = [f for f in audited.findings if f.check in ("unread-stanza", "refused-value")]
     if not_read:

@@ -1,7 +1,7 @@
 """Load-balancer configuration text as Python objects, with JSON, YAML, TOML, CSV and dict forms."""
 
 from collections.abc import Sequence
-from typing import Any, Literal, SupportsIndex, TypedDict, final, type_check_only
+from typing import Any, Literal, SupportsIndex, TypedDict, final, overload, type_check_only
 
 __all__ = ["LTM", "partition", "PoolMember", "MemberFqdn", "Pool", "Virtual", "Snat", "SnatPool", "LtmPath"]
 
@@ -605,6 +605,40 @@ class ReadReport(TypedDict):
     refused: list[RefusedValue]
     common_added: bool
 
-def read(text: str) -> tuple[LTM, ReadReport]:
+@type_check_only
+class MetStanzas(TypedDict):
+    """The stanzas met, by column: the i-th of each list belongs to the i-th stanza."""
+
+    kind: list[_StanzaKind]
+    path: list[str]
+    line: list[int]
+    offset: list[int]
+    read: list[bool]
+    error: list[str | None]
+
+@type_check_only
+class RefusedValues(TypedDict):
+    """The values refused, by column."""
+
+    kind: list[_StanzaKind]
+    path: list[str]
+    line: list[int]
+    key: list[str]
+    value: list[str]
+    kept: list[str | int | bool | None]
+
+@type_check_only
+class ReadReportColumns(TypedDict):
+    """A reading's report with its lists by column, as DataFrame constructors take them."""
+
+    stanzas: MetStanzas
+    refused: RefusedValues
+    common_added: bool
+
+@overload
+def read(text: str, columns: Literal[False] | None = None) -> tuple[LTM, ReadReport]:
     """LTM(text), and the report of its reading: every stanza of the four kinds met, read or not
     (with the parser's error), every value a read stanza refused, and whether Common was added."""
+@overload
+def read(text: str, columns: Literal[True]) -> tuple[LTM, ReadReportColumns]:
+    """The same, with the report's lists as dicts of lists, one per key."""

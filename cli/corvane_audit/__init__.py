@@ -406,7 +406,22 @@ def _folder_partition(folder):
     return partition_of(folder + "/x") if folder.startswith("/") else "Common"
 
 
-_KIND, _READ, _LINE = itemgetter("kind"), itemgetter("read"), itemgetter("line")
+_STANZA_KEYS = ("kind", "path", "line", "offset", "read", "error")
+_REFUSED_KEYS = ("kind", "path", "line", "key", "value", "kept")
+
+
+def _columns(entries, keys):
+    """A list of the report, as `corvane.read` gives it, by column: key -> its values."""
+    if isinstance(entries, dict):
+        return entries
+    return {key: list(map(itemgetter(key), entries)) for key in keys}
+
+
+def _rows(columns, indexes):
+    """The entries at `indexes` of a list of the report given by column, each a dict."""
+    keys = list(columns)
+    return [dict(zip(keys, map(itemgetter(index), columns.values()))) for index in indexes]
+
 # A stanza's number: its kind's place in KINDS, from 1; 0 for a stanza not read.
 _KIND_NUMBERS = {kind: number for number, kind in enumerate(KINDS, 1)}
 
@@ -420,19 +435,17 @@ class _Reading:
     """What the reader's report tells the checks: the stanzas it read and did not, by kind."""
 
     def __init__(self, report, records):
-        self.stanzas = report["stanzas"]
+        stanzas, refused = _columns(report["stanzas"], _STANZA_KEYS), _columns(report["refused"], _REFUSED_KEYS)
         self.common_added = bool(report["common_added"])
-        self.refused = report["refused"]
-        self.nothing_recognised = not self.stanzas
-        # Each field is taken from every stanza in turn, in the order the stanzas lie in memory;
-        # what follows selects from those lists.
-        self.numbers = bytearray(map(_KIND_NUMBERS.__getitem__, map(_KIND, self.stanzas)))
-        self.all_lines = list(map(_LINE, self.stanzas))
-        unread_at = [] if all(map(_READ, self.stanzas)) else \
-            list(compress(range(len(self.stanzas)), map(not_, map(_READ, self.stanzas))))
+        self.refused = _rows(refused, range(len(refused["kind"])))
+        self.nothing_recognised = not stanzas["kind"]
+        self.numbers = bytearray(map(_KIND_NUMBERS.__getitem__, stanzas["kind"]))
+        self.all_lines = stanzas["line"]
+        reads = stanzas["read"]
+        unread_at = [] if all(reads) else list(compress(range(len(reads)), map(not_, reads)))
         for index in unread_at:
             self.numbers[index] = 0
-        self.unread = list(map(self.stanzas.__getitem__, unread_at))
+        self.unread = _rows(stanzas, unread_at)
         self.record_counts = records.counts(False)
         self._lines = {}
 
@@ -657,7 +670,7 @@ def _selected(checks):
 
 def audit(config, *, text=None, report=None, source="<text>", checks=None):
     """Audits a configuration. `config` is its text, read once with `corvane.read`; or an `LTM`,
-    with `report=` the report `corvane.read` gave with it, or `text=` the text it was read from,
+    with `report=` the report `corvane.read` gave with it (either form), or `text=` the text it was read from,
     which is then read again with `corvane.read` for its report. The report gives the lines of the
     objects (its stanzas read, by place, are the LTM's records), the stanzas and values the reader
     could not read, and whether it recognised anything. With neither, lines are None, those checks
@@ -665,9 +678,9 @@ def audit(config, *, text=None, report=None, source="<text>", checks=None):
     `checks` keeps the findings of only those checks (identifiers of CHECKS)."""
     selected = _selected(checks)
     if isinstance(config, str):
-        config, report = corvane.read(config)
+        config, report = corvane.read(config, columns=True)
     elif report is None and text is not None:
-        report = corvane.read(text)[1]
+        report = corvane.read(text, columns=True)[1]
     return _audit(config, report, source, selected)
 
 
@@ -814,11 +827,11 @@ def audit_one(task):
     except FileProblem as problem:
         outcome.problem = str(problem)
         return outcome
-    ltm, reading = corvane.read(text)
+    ltm, reading = corvane.read(text, columns=True)
     del text  # a large text is not needed while the records are read
     outcome.report = _audit(ltm, reading, task.source.label, task.checks)
-    outcome.unread = sum(not stanza["read"] for stanza in reading["stanzas"])
-    outcome.nothing_recognised = not reading["stanzas"]
+    outcome.unread = reading["stanzas"]["read"].count(False)
+    outcome.nothing_recognised = not reading["stanzas"]["kind"]
     if task.graph:
         counts = outcome.report.counts
         if task.graph_all or max(counts["virtual"], counts["pool"]) <= GRAPH_ALL_UP_TO:

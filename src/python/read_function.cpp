@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -105,8 +106,65 @@ Ref kept_object(const parse::KeptValue& kept) {
 
 constexpr std::size_t path_lookahead = 8;
 
-// The report as a dict (new reference); `ascii` tells that the text read is ASCII.
-Result<Ref> report_object(const parse::ReadReport& report, bool ascii) {
+// The entries of one list of the report, as a list of dicts (rows) or as a dict of lists, one
+// per key (columns). Each entry's values come in the keys' order.
+template <std::size_t N>
+class Entries {
+ public:
+  // `shapes`: for rows, the models of the entries' dicts, one per variant (the kinds of stanza);
+  // for columns, none.
+  static Result<Entries> make(std::size_t count, std::vector<DictShape<N>> shapes, const Keys& keys,
+                              const std::array<Key, N>& which) {
+    Entries entries;
+    entries.shapes_ = std::move(shapes);
+    if (entries.rows()) {
+      entries.list_ = Ref::steal(PyList_New(static_cast<Py_ssize_t>(count)));
+      if (!entries.list_) return Error::fetch();
+      return entries;
+    }
+    entries.list_ = Ref::steal(_PyDict_NewPresized(static_cast<Py_ssize_t>(N)));
+    if (!entries.list_) return Error::fetch();
+    for (std::size_t k = 0; k < N; ++k) {
+      entries.columns_[k] = Ref::steal(PyList_New(static_cast<Py_ssize_t>(count)));
+      if (!entries.columns_[k] || PyDict_SetItem(entries.list_.get(), keys[which[k]].get(), entries.columns_[k].get()) < 0) {
+        return Error::fetch();
+      }
+    }
+    return entries;
+  }
+
+  // Entry i, of variant `shape`, whose values from `first` on differ from the model's (rows) and
+  // are `values` (new references); the values before `first` are the model's, `held` here.
+  template <std::size_t M>
+  Result<void> add(std::size_t i, std::size_t shape, std::size_t first, const std::array<PyObject*, N>& held,
+                   std::array<Ref, M>&& values) {
+    if (rows()) {
+      auto entry = shapes_[shape](first, values);
+      if (!entry.ok()) return std::move(entry).error();
+      PyList_SET_ITEM(list_.get(), static_cast<Py_ssize_t>(i), std::move(entry).value().release());
+      return {};
+    }
+    for (std::size_t k = 0; k < N; ++k) {
+      Ref value = k >= first && k - first < M ? std::move(values[k - first]) : Ref::borrow(held[k]);
+      if (!value) return Error::fetch();
+      PyList_SET_ITEM(columns_[k].get(), static_cast<Py_ssize_t>(i), value.release());
+    }
+    return {};
+  }
+
+  Ref done() && { return std::move(list_); }
+
+ private:
+  bool rows() const noexcept { return !shapes_.empty(); }
+
+  std::vector<DictShape<N>> shapes_;
+  Ref list_;                       // the list of rows, or the dict of columns
+  std::array<Ref, N> columns_;     // the columns' lists, also held by the dict
+};
+
+// The report as a dict (new reference): its lists as lists of dicts, or as dicts of lists when
+// `by_column`. `ascii` tells that the text read is ASCII.
+Result<Ref> report_object(const parse::ReadReport& report, bool ascii, bool by_column) {
   Keys keys;
   for (std::size_t i = 0; i < key_count; ++i) {
     keys[i] = Ref::steal(PyUnicode_InternFromString(key_texts[i]));
@@ -117,25 +175,27 @@ Result<Ref> report_object(const parse::ReadReport& report, bool ascii) {
     kinds[i] = text_object(parse::kept_keywords[i].kind);
     if (!kinds[i]) return Error::fetch();
   }
+  constexpr std::array<Key, 6> stanza_keys{kind, path, line, offset, read, error};
+  constexpr std::array<Key, 6> refused_keys{kind, path, line, key, value, kept};
 
-  // A model per kind of stanza, of one read: a stanza read differs from it in three values.
-  std::vector<DictShape<6>> stanza_shapes;
-  for (const Ref& kind_text : kinds) {
-    auto shape = DictShape<6>::make(keys, {kind, path, line, offset, read, error},
-                                    {kind_text.get(), Py_None, Py_None, Py_None, Py_True, Py_None});
+  // For rows, a model per kind of stanza, of one read: a stanza read differs from it in three
+  // values.
+  std::vector<DictShape<6>> stanza_shapes, refused_shapes;
+  if (!by_column) {
+    for (const Ref& kind_text : kinds) {
+      auto shape = DictShape<6>::make(keys, stanza_keys, {kind_text.get(), Py_None, Py_None, Py_None, Py_True, Py_None});
+      if (!shape.ok()) return std::move(shape).error();
+      stanza_shapes.push_back(std::move(shape).value());
+    }
+    auto shape = DictShape<6>::make(keys, refused_keys, {Py_None, Py_None, Py_None, Py_None, Py_None, Py_None});
     if (!shape.ok()) return std::move(shape).error();
-    stanza_shapes.push_back(std::move(shape).value());
+    refused_shapes.push_back(std::move(shape).value());
   }
-  auto refused_shape = DictShape<6>::make(keys, {kind, path, line, key, value, kept},
-                                          {Py_None, Py_None, Py_None, Py_None, Py_None, Py_None});
-  if (!refused_shape.ok()) return std::move(refused_shape).error();
-  auto report_shape = DictShape<3>::make(keys, {stanzas, refused, common_added}, {Py_None, Py_None, Py_None});
-  if (!report_shape.ok()) return std::move(report_shape).error();
 
   const std::size_t stanza_count = report.stanzas.size();
-  Ref stanza_list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(stanza_count)));
-  if (!stanza_list) return Error::fetch();
-  std::vector<PyObject*> paths(stanza_count);  // borrowed from the stanzas' dicts, for their refused values
+  auto stanza_entries = Entries<6>::make(stanza_count, std::move(stanza_shapes), keys, stanza_keys);
+  if (!stanza_entries.ok()) return std::move(stanza_entries).error();
+  std::vector<PyObject*> paths(stanza_count);  // borrowed from the entries, for the refused values
   std::size_t errors = 0;                      // the next stanza not read has report.errors[errors]
   for (std::size_t i = 0; i < stanza_count; ++i) {
     // The paths lie far apart in a long text, which the parse has long left: each would be a
@@ -144,33 +204,43 @@ Result<Ref> report_object(const parse::ReadReport& report, bool ascii) {
     const parse::MetStanza& met = report.stanzas[i];
     Ref path_text = ascii ? ascii_object(met.path) : text_object(met.path);
     paths[i] = path_text.get();
-    const DictShape<6>& shape = stanza_shapes[met.kind];
-    auto entry = met.read ? shape(1, std::array{std::move(path_text), size_object(met.header.line),
-                                                size_object(met.header.character)})
-                          : shape(1, std::array{std::move(path_text), size_object(met.header.line),
-                                                size_object(met.header.character), bool_object(false),
-                                                text_object(report.errors[errors++])});
-    if (!entry.ok()) return std::move(entry).error();
-    PyList_SET_ITEM(stanza_list.get(), static_cast<Py_ssize_t>(i), std::move(entry).value().release());
+    const std::array<PyObject*, 6> held{kinds[met.kind].get(), nullptr, nullptr, nullptr, Py_True, Py_None};
+    auto added = met.read ? stanza_entries.value().add(i, met.kind, 1, held,
+                                                       std::array{std::move(path_text), size_object(met.header.line),
+                                                                  size_object(met.header.character)})
+                          : stanza_entries.value().add(i, met.kind, 1, held,
+                                                       std::array{std::move(path_text), size_object(met.header.line),
+                                                                  size_object(met.header.character), bool_object(false),
+                                                                  text_object(report.errors[errors++])});
+    if (!added.ok()) return std::move(added).error();
   }
 
-  Ref refused_list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(report.refused.size())));
-  if (!refused_list) return Error::fetch();
+  auto refused_entries = Entries<6>::make(report.refused.size(), std::move(refused_shapes), keys, refused_keys);
+  if (!refused_entries.ok()) return std::move(refused_entries).error();
   for (std::size_t i = 0; i < report.refused.size(); ++i) {
     const parse::RefusedValue& value_refused = report.refused[i];
-    auto entry = refused_shape.value()(0, std::array{Ref::borrow(kinds[report.stanzas[value_refused.stanza].kind].get()),
-                             Ref::borrow(paths[value_refused.stanza]), size_object(value_refused.line),
-                             text_object(value_refused.key), text_object(value_refused.value),
-                             kept_object(value_refused.kept)});
-    if (!entry.ok()) return std::move(entry).error();
-    PyList_SET_ITEM(refused_list.get(), static_cast<Py_ssize_t>(i), std::move(entry).value().release());
+    auto added = refused_entries.value().add(
+        i, 0, 0, {}, std::array{Ref::borrow(kinds[report.stanzas[value_refused.stanza].kind].get()),
+                                Ref::borrow(paths[value_refused.stanza]), size_object(value_refused.line),
+                                text_object(value_refused.key), text_object(value_refused.value),
+                                kept_object(value_refused.kept)});
+    if (!added.ok()) return std::move(added).error();
   }
-  return report_shape.value()(0, std::array{std::move(stanza_list), std::move(refused_list), bool_object(report.common_added)});
+  Ref dict = Ref::steal(_PyDict_NewPresized(3));
+  if (!dict) return Error::fetch();
+  const std::array<std::pair<Key, Ref>, 3> items{{{stanzas, std::move(stanza_entries).value().done()},
+                                                  {refused, std::move(refused_entries).value().done()},
+                                                  {common_added, bool_object(report.common_added)}}};
+  for (const auto& [item_key, item_value] : items) {
+    if (PyDict_SetItem(dict.get(), keys[item_key].get(), item_value.get()) < 0) return Error::fetch();
+  }
+  return dict;
 }
 
-// (LTM(text), its reading's report), a new tuple; `text` is borrowed. The parse runs with the
+// (LTM(text), its reading's report), a new tuple; `text` is borrowed. With `by_column`, the
+// report's lists are dicts of lists, one per key, as DataFrame constructors take them. The parse runs with the
 // interpreter lock released on a long text, as LTM(text) does.
-Result<Ref> read_text(Ref text) {
+Result<Ref> read_text(Ref text, std::optional<bool> by_column) {
   auto view = Convert<std::string_view>::from_python(text.get());
   if (!view.ok()) return std::move(view).error().for_argument("text");
   const std::string_view val = view.value();
@@ -182,18 +252,18 @@ Result<Ref> read_text(Ref text) {
   if (!type.ok()) return std::move(type).error();
   auto ltm = new_object(type.value(), std::move(outcome.value()));
   if (!ltm.ok()) return std::move(ltm).error();
-  auto report_dict = report_object(report, ascii);
+  auto report_dict = report_object(report, ascii, by_column.value_or(false));
   if (!report_dict.ok()) return std::move(report_dict).error();
   Ref pair = Ref::steal(PyTuple_Pack(2, ltm.value().get(), report_dict.value().get()));
   if (!pair) return Error::fetch();
   return pair;
 }
-constexpr Signature<1> read_signature{"read()", {"text"}};
+constexpr Signature<2> read_signature{"read()", {"text", "columns"}};
 
 }  // namespace
 
 PyMethodDef read_function_definition() {
-  return frame::function<read_text, read_signature>("read", "read(text)\n--\n\n");
+  return frame::function<read_text, read_signature>("read", "read(text, columns=False)\n--\n\n");
 }
 
 }  // namespace corvane::python

@@ -361,8 +361,9 @@ def test_the_text_an_ltm_with_its_report_and_an_ltm_with_its_text_audit_alike():
         "            ratio 70000\n        }\n    }\n}\n"
     from_text = corvane_audit.audit(text).to_dict()
     assert any(f["check"] == "refused-value" for f in from_text["findings"])
-    ltm, report = corvane.read(text)
-    assert corvane_audit.audit(ltm, report=report).to_dict() == from_text
+    for by_column in (False, True):
+        ltm, report = corvane.read(text, columns=by_column)
+        assert corvane_audit.audit(ltm, report=report).to_dict() == from_text
     assert corvane_audit.audit(corvane.LTM(text), text=text).to_dict() == from_text
 
 

@@ -69,6 +69,20 @@ def test_the_report_names_every_stanza_met_and_every_value_refused():
     }
 
 
+def test_the_report_by_column_holds_the_same_entries():
+    rng = random.Random(3)
+    for text in [MESSY, SAMPLE, ""] + [random_text(rng) for _ in range(100)]:
+        _, rows = corvane.read(text)
+        ltm, columns = corvane.read(text, columns=True)
+        assert ltm.to_json() == LTM(text).to_json()
+        assert columns["common_added"] is rows["common_added"]
+        for name, keys in (("stanzas", ["kind", "path", "line", "offset", "read", "error"]),
+                           ("refused", ["kind", "path", "line", "key", "value", "kept"])):
+            assert list(columns[name]) == keys
+            assert [dict(zip(keys, values)) for values in zip(*columns[name].values())] == rows[name]
+            assert {len(column) for column in columns[name].values()} == {len(rows[name])}
+
+
 def test_offsets_count_characters_so_the_text_can_be_sliced():
     text = "# é€\U0001f600\nltm pool p { }\n"
     _, report = corvane.read(text)

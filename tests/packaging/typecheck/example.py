@@ -249,6 +249,9 @@ def check_read() -> None:
     line: int = not_read[0]["line"]
     assert CONFIG.count("\n") < line
     assert report["refused"] == [] and isinstance(report["common_added"], bool)
+    _, by_column = corvane.read(CONFIG, columns=True)
+    lines: list[int] = by_column["stanzas"]["line"]
+    assert lines == [stanza["line"] for stanza in corvane.read(CONFIG)[1]["stanzas"]]
     names: list[str] = ltm.column("pools.name")
     assert names == [str(pool.name) for pool in ltm.pools]
 

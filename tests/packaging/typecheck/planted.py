@@ -41,7 +41,9 @@ ltm.partitions = ltm.pools  # E: assignment
 read_ltm, report = corvane.read("")
 line: str = report["stanzas"][0]["line"]  # E: assignment
 report["refused"][0]["reason"]  # E: typeddict-item
-corvane.read(b"ltm pool p { }")  # E: arg-type
+corvane.read(b"ltm pool p { }")  # E: call-overload
+by_column = corvane.read("", columns=True)[1]
+by_column["stanzas"][0]  # E: literal-required
 
 
 class MyPool(corvane.Pool):  # E: misc

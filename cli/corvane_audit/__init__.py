@@ -910,7 +910,7 @@ def argument_parser(prog):
     parser.add_argument("--graph-all", action="store_true",
                         help="with --graph, draw every object however many there are")
     parser.add_argument("-j", "--jobs", type=int, default=1, metavar="N",
-                        help="audit in N processes (default: 1)")
+                        help="audit in N processes (default: 1; no more than the CPUs this process may use)")
     parser.add_argument("-q", "--quiet", action="store_true",
                         help="no progress bar, and no line for inputs without findings")
     parser.add_argument("--version", action="version", version=f"%(prog)s {version()}")

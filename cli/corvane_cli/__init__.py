@@ -290,7 +290,7 @@ def argument_parser(prog):
     parser.add_argument("--table", choices=list(TABLES),
                         help="with --format csv: write only this table (to standard output for one input)")
     parser.add_argument("-j", "--jobs", type=int, default=1, metavar="N",
-                        help="convert in N processes (default: 1)")
+                        help="convert in N processes (default: 1; no more than the CPUs this process may use)")
     parser.add_argument("--strict", action="store_true",
                         help="exit with status 1 when a stanza was not read, a value was refused, or "
                              "an input holds nothing recognised")

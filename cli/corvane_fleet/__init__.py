@@ -126,8 +126,10 @@ def expand_inputs(arguments):
             continue
         try:
             is_directory = stat.S_ISDIR(os.stat(argument).st_mode)
-        except OSError as error:
-            raise FileProblem(f"cannot read {argument!r}: {describe_os_error(error)}") from None
+        except OSError:
+            # Reading it says what is wrong, as a problem of this input alone: the others are
+            # still read.
+            is_directory = False
         if not is_directory:
             inputs.append(Input(argument, argument))
             continue
@@ -135,14 +137,20 @@ def expand_inputs(arguments):
             entries = sorted(os.scandir(argument), key=lambda entry: entry.name)
         except OSError as error:
             raise FileProblem(f"cannot read {argument!r}: {describe_os_error(error)}") from None
-        files = [
-            entry for entry in entries
-            if not entry.name.startswith(".") and entry.is_file(follow_symlinks=True)
-        ]
+        files = [entry for entry in entries if not entry.name.startswith(".") and _may_be_file(entry)]
         if not files:
             raise FileProblem(f"{argument!r} holds no configuration file")
         inputs.extend(Input(entry.path, entry.path) for entry in files)
     return inputs
+
+
+def _may_be_file(entry):
+    """Whether a folder's entry is a regular file, or one that cannot be looked at (a link in a
+    loop, say), which is then an input whose reading says what is wrong."""
+    try:
+        return entry.is_file(follow_symlinks=True)
+    except OSError:
+        return True
 
 
 def decode(data, label):
@@ -386,6 +394,12 @@ def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, done_word):
     `quiet`, with a line that sums it up from the outcomes' `unread` (stanzas not read) and
     `nothing_recognised`, saying they were `done_word` ("converted")."""
     started = time.monotonic()
+    cpus = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
+    if jobs > cpus and len(tasks) > 1:
+        if not quiet:
+            print(f"{prog}: -j {jobs} is more than the {plural(cpus, 'CPU')} this process may use; "
+                  f"running {cpus}", file=sys.stderr)
+        jobs = cpus
     status = 0
     done = with_unread = with_nothing = not_readable = 0
     progress = Progress(len(tasks), enabled=not quiet)

@@ -1,4 +1,6 @@
 """The command-line converter, run as a separate process the way a user runs it."""
+import os
+import shutil
 import subprocess
 import sys
 from pathlib import Path
@@ -104,6 +106,54 @@ def test_file_problems_give_one_line_and_status_2(tmp_path, layout):
     stderr = assert_one_line_error(run(*args))
     named = args[-1]
     assert repr(str(named)) in stderr, "the message names the file at fault"
+
+
+def a_missing_file(folder):
+    return [folder / "absent.conf"]
+
+
+def a_link_in_a_loop(folder):
+    (folder / "loop.conf").symlink_to("loop.conf")
+    return [folder]
+
+
+def an_unreadable_file(folder):
+    locked = folder / "locked.conf"
+    locked.write_text("ltm pool p { }\n", encoding="utf-8")
+    locked.chmod(0)
+    return [locked]
+
+
+@pytest.mark.parametrize("bad", [a_missing_file, a_link_in_a_loop, an_unreadable_file])
+@pytest.mark.parametrize("command", ["corvane_cli", "corvane_audit"])
+def test_an_input_that_cannot_be_read_is_one_line_and_the_others_are_still_read(tmp_path, bad, command):
+    if bad is an_unreadable_file and os.geteuid() == 0:
+        pytest.skip("the superuser reads every file")
+    folder = tmp_path / "in"
+    folder.mkdir()
+    shutil.copy(SAMPLE, folder / "a.conf")
+    args = [folder / "a.conf", *bad(folder)] if bad is not a_link_in_a_loop else bad(folder)
+    out = tmp_path / "out"
+    extra = ["--output-dir", out] if command == "corvane_cli" else []
+    result = run(*args, *extra, "-j", "2", command=(sys.executable, "-m", command))
+    stderr = result.stderr.decode()
+    assert result.returncode == 2 and "Traceback" not in stderr, stderr
+    assert len([line for line in stderr.splitlines() if "cannot read" in line]) == 1, stderr
+    if command == "corvane_cli":
+        assert sorted(os.listdir(out)) == ["a.json"]
+    else:
+        assert "a.conf: 4 partitions" in result.stdout.decode()
+
+
+def test_more_processes_than_cpus_are_capped_and_said_so(tmp_path):
+    copies = [tmp_path / f"c{number}.conf" for number in range(3)]
+    for copy in copies:
+        shutil.copy(SAMPLE, copy)
+    cpus = len(os.sched_getaffinity(0))
+    result = run(*copies, "--output-dir", tmp_path / "out", "-j", cpus + 5)
+    assert result.returncode == 0, result.stderr.decode()
+    assert f"-j {cpus + 5} is more than the" in result.stderr.decode()
+    assert len(os.listdir(tmp_path / "out")) == 3
 
 
 def test_not_utf8_message_points_at_the_line(tmp_path):

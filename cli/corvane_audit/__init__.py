@@ -44,6 +44,7 @@ from corvane_fleet import (
     shorten,
     version,
     write_atomically,
+    write_standard_output,
 )
 
 __all__ = ["CHECKS", "GRAPH_ALL_UP_TO", "SCHEMA_ID", "Finding", "ObjectRef", "Report", "audit", "dot_graph",
@@ -960,7 +961,11 @@ def _run(parser, args, prog):
         else:
             output = "\n".join(table_lines(report, args.quiet))
         if output:
-            print(output, flush=True)
+            try:
+                write_standard_output((output + "\n").encode("utf-8"))
+            except FileProblem as problem:
+                print(f"{prog}: {problem}", file=sys.stderr)
+                return EXIT_FILE_ERROR
         if outcome.graph is not None:
             try:
                 write_graph(outcome.graph, args.graph)

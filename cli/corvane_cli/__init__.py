@@ -41,6 +41,7 @@ from corvane_fleet import (
     tally,
     version,
     write_atomically,
+    write_standard_output,
 )
 
 __all__ = ["TABLES", "convert", "csv_tables", "main"]
@@ -51,20 +52,10 @@ FORMATS = ("json", "yaml", "toml", "csv")
 def write_output(text, path):
     """Writes `text` to the file `path` whole, or to standard output when `path` is None."""
     data = text.encode("utf-8")
-    if path is not None:
+    if path is None:
+        write_standard_output(data)
+    else:
         write_atomically(path, data)
-        return
-    try:
-        # A buffered write can report a short count instead of an error when the reader has
-        # gone away mid-write; the next write then raises.
-        rest = memoryview(data)
-        while rest:
-            rest = rest[sys.stdout.buffer.write(rest):]
-        sys.stdout.buffer.flush()
-    except BrokenPipeError:
-        raise
-    except OSError as error:
-        raise FileProblem(f"cannot write standard output: {describe_os_error(error)}") from None
 
 
 def convert(text, output_format):

@@ -42,6 +42,7 @@ __all__ = [
     "tally",
     "version",
     "write_atomically",
+    "write_standard_output",
 ]
 
 # 1 for a result the user asked to be told about (--strict, --fail-on), 2 as argparse gives for a
@@ -142,6 +143,23 @@ def expand_inputs(arguments):
             raise FileProblem(f"{argument!r} holds no configuration file")
         inputs.extend(Input(entry.path, entry.path) for entry in files)
     return inputs
+
+
+def write_standard_output(data):
+    """Writes `data` (bytes) to standard output and flushes it. A reader that went away raises
+    BrokenPipeError (run_command ends the run quietly); any other OSError (a full disk) becomes a
+    FileProblem."""
+    try:
+        # A buffered write can report a short count instead of an error when the reader has
+        # gone away mid-write; the next write then raises.
+        rest = memoryview(data)
+        while rest:
+            rest = rest[sys.stdout.buffer.write(rest):]
+        sys.stdout.buffer.flush()
+    except BrokenPipeError:
+        raise
+    except OSError as error:
+        raise FileProblem(f"cannot write standard output: {describe_os_error(error)}") from None
 
 
 def _may_be_file(entry):

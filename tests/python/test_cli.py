@@ -145,6 +145,16 @@ def test_an_input_that_cannot_be_read_is_one_line_and_the_others_are_still_read(
         assert "a.conf: 4 partitions" in result.stdout.decode()
 
 
+@pytest.mark.parametrize("command", ["corvane_cli", "corvane_audit"])
+def test_a_full_standard_output_is_one_line_and_status_2(command):
+    with open("/dev/full", "wb") as full:
+        result = subprocess.run([sys.executable, "-m", command, str(SAMPLE), "--format", "json"], stdout=full,
+                                stderr=subprocess.PIPE, timeout=120)
+    stderr = result.stderr.decode()
+    assert result.returncode == 2 and "Traceback" not in stderr, stderr
+    assert "cannot write standard output: No space left on device" in stderr
+
+
 def test_more_processes_than_cpus_are_capped_and_said_so(tmp_path):
     copies = [tmp_path / f"c{number}.conf" for number in range(3)]
     for copy in copies:

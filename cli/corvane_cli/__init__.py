@@ -230,12 +230,27 @@ def convert_one(task):
 
 # ---- planning the outputs ------------------------------------------------------------------------
 
+def _identity(path):
+    """(device, inode) of the file at `path`, or None when there is none."""
+    try:
+        status = os.stat(path)
+    except OSError:
+        return None
+    return status.st_dev, status.st_ino
+
+
 def plan_targets(inputs, args):
     """table or format -> output path for each input; names in --output-dir come from the input's
     name, numbered when two would meet, and never name an input."""
     input_paths = {os.path.realpath(source.path) for source in inputs if not source.is_stdin}
+    # An input may also be reached under another name: a hard link is the same file.
+    input_files = {_identity(source.path) for source in inputs if not source.is_stdin} - {None}
+
+    def is_input(path):
+        return os.path.realpath(path) in input_paths or _identity(path) in input_files
+
     if args.output_dir is None:
-        if args.output is not None and os.path.realpath(args.output) in input_paths:
+        if args.output is not None and is_input(args.output):
             raise FileProblem(f"{args.output!r} is an input; it would be overwritten")
         name = args.table if args.format == "csv" else args.format
         return [{name: args.output}]
@@ -253,7 +268,7 @@ def plan_targets(inputs, args):
             base = stem if number == 1 else f"{stem}-{number}"
             suffixes = [f".{name}.csv" if args.format == "csv" else f".{name}" for name in names]
             paths = [os.path.join(args.output_dir, base + suffix) for suffix in suffixes]
-            if not any(os.path.realpath(path) in taken for path in paths):
+            if not any(os.path.realpath(path) in taken or _identity(path) in input_files for path in paths):
                 break
             number += 1
         taken.update(os.path.realpath(path) for path in paths)

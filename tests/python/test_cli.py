@@ -155,6 +155,23 @@ def test_a_full_standard_output_is_one_line_and_status_2(command):
     assert "cannot write standard output: No space left on device" in stderr
 
 
+def test_an_output_that_is_an_input_under_another_name_is_refused(tmp_path):
+    original = tmp_path / "edge.conf"
+    shutil.copy(SAMPLE, original)
+    os.link(original, tmp_path / "other-name.json")
+    result = run(original, "--output", tmp_path / "other-name.json")
+    assert "is an input; it would be overwritten" in assert_one_line_error(result)
+    assert original.read_bytes() == SAMPLE.read_bytes()
+    # In an output folder, a planted hard link to an input is passed over for a numbered name.
+    out = tmp_path / "out"
+    out.mkdir()
+    os.link(original, out / "edge.json")
+    result = run(original, "--output-dir", out)
+    assert result.returncode == 0, result.stderr.decode()
+    assert original.read_bytes() == SAMPLE.read_bytes()
+    assert sorted(os.listdir(out)) == ["edge-2.json", "edge.json"]
+
+
 def test_more_processes_than_cpus_are_capped_and_said_so(tmp_path):
     copies = [tmp_path / f"c{number}.conf" for number in range(3)]
     for copy in copies:

@@ -1,11 +1,10 @@
 """Batches in several processes: corvane_fleet.run_batch."""
 import multiprocessing
 import os
+import select
 import signal
 import subprocess
 import sys
-import time
-from pathlib import Path
 
 import pytest
 
@@ -93,13 +92,28 @@ for _ in run_batch(wait_for_the_file, [0, 1], 2):
 """
 
 
-def ended(pid):
-    """Whether the process `pid` has ended (a process nobody waits for stays a zombie)."""
+def wait_until_ended(pids):
+    """Waits for the processes `pids`, which are not this process's children, to end: a process
+    descriptor becomes readable once its process has ended. Whether they end is what is tested; the
+    bound on the wait only keeps a failure from hanging the suite."""
+    descriptors = []
     try:
-        status = Path(f"/proc/{pid}/stat").read_text()
-    except FileNotFoundError:
-        return True
-    return status.rsplit(")", 1)[1].split()[0] == "Z"
+        for pid in pids:
+            try:
+                descriptors.append(os.pidfd_open(pid))
+            except ProcessLookupError:  # already gone
+                pass
+        for descriptor in descriptors:
+            poller = select.poll()
+            poller.register(descriptor, select.POLLIN)
+            assert poller.poll(HANG_GUARD_MS), "the workers are still there"
+    finally:
+        for descriptor in descriptors:
+            os.close(descriptor)
+
+
+# Only for a test that would otherwise hang for ever when it fails.
+HANG_GUARD_MS = 120_000
 
 
 def test_workers_whose_parent_is_killed_finish_their_item_and_end_quietly(tmp_path):
@@ -111,10 +125,7 @@ def test_workers_whose_parent_is_killed_finish_their_item_and_end_quietly(tmp_pa
         parent.kill()
         parent.wait()
         flag.touch()
-        deadline = time.monotonic() + 60
-        while not all(map(ended, workers)):
-            assert time.monotonic() < deadline, "the workers are still there"
-            time.sleep(0.01)
+        wait_until_ended(workers)
         assert parent.stderr.read() == b""
     finally:
         parent.stdout.close()

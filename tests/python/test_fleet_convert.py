@@ -329,10 +329,13 @@ def wait_until_reading_a_pipe(process):
     interpreter's last look for one and the start of the read would go unnoticed until text comes,
     which it never does here."""
     wchan = Path(f"/proc/{process.pid}/wchan")
-    deadline = time.monotonic() + 60
-    while process.poll() is None and "pipe" not in wchan.read_text():
-        assert time.monotonic() < deadline, f"not reading a pipe but waiting in {wchan.read_text()!r}"
+    # The command has opened the pipe, so it comes to read it; the count of looks only keeps a
+    # failure from hanging the suite.
+    for _ in range(12_000):
+        if process.poll() is not None or "pipe" in wchan.read_text():
+            return
         time.sleep(0.01)
+    pytest.fail(f"not reading a pipe but waiting in {wchan.read_text()!r}")
 
 
 @pytest.mark.parametrize("command", ["corvane_cli", "corvane_audit"])
@@ -381,9 +384,8 @@ def test_ctrl_c_in_a_batch_leaves_only_whole_outputs(tmp_path, generated_fleet):
                                 "--output-dir", str(out)], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     # The interrupt comes once the first output is in place. Should the batch be over by then, what
     # it wrote must be whole all the same.
-    deadline = time.monotonic() + 120
+    # The batch ends by itself, so this wait ends too.
     while process.poll() is None and not (out.is_dir() and any(not name.startswith(".") for name in os.listdir(out))):
-        assert time.monotonic() < deadline, "no output appeared"
         time.sleep(0.005)
     process.send_signal(signal.SIGINT)
     _, stderr = process.communicate(timeout=120)

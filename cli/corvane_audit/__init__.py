@@ -34,6 +34,7 @@ from corvane_fleet import (
     KINDS,
     FileProblem,
     pool_path,
+    pool_paths,
     counts_phrase,
     describe_os_error,
     expand_inputs,
@@ -326,14 +327,9 @@ class _Records:
             ["virtual_servers.name", "virtual_servers.pool", "virtual_servers.destination"])
         self.virtual_snat_pools = ltm.column("virtual_servers.snat.pool")
         names, partitions = ltm.columns(["pools.name", "pools.partition"])
-        # "/partition/name", as pool_path makes it, with each partition's prefix made once; a name
-        # that is a whole path (its pool lies in a folder) is its own path.
-        self.pool_paths = list(map(str.__add__, map(_Converted("/{}/".format).__getitem__, partitions), names))
+        self.pool_paths = pool_paths(names, partitions)
         text = "\n".join(names)
         in_folders = text.startswith("/") or "\n/" in text
-        if in_folders:
-            for index in compress(range(len(names)), map(methodcaller("startswith", "/"), names)):
-                self.pool_paths[index] = names[index]
         # The partitions the pools' paths begin with, when no pool lies in a folder.
         self.pool_partitions = None if in_folders else set(partitions)
         states, sessions = ltm.columns(["pools.members.state", "pools.members.session"])

@@ -33,6 +33,7 @@ __all__ = [
     "expand_inputs",
     "plural",
     "pool_path",
+    "pool_paths",
     "read_input",
     "report_lines",
     "run_batch",
@@ -76,12 +77,16 @@ def pool_path(pool):
     its name without the partition (or its whole path when it lies in a folder), and its partition
     apart; the dict form leaves the partition out when it is Common."""
     if isinstance(pool, dict):
-        name, partition = pool["name"], pool.get("partition", "Common")
-    else:
-        name, partition = str(pool), pool.partition
-    if name.startswith("/"):
-        return name
-    return f"/{partition}/{name}"
+        return pool_paths([pool["name"]], [pool.get("partition", "Common")])[0]
+    return pool_paths([str(pool)], [pool.partition])[0]
+
+
+def pool_paths(names, partitions):
+    """The full paths of pools with these names and stored partitions (as `LTM.columns` gives
+    "pools.name" and "pools.partition"): "/partition/name", each partition's prefix made once, or
+    the name itself when it is a whole path (its pool lies in a folder)."""
+    prefixes = {partition: f"/{partition}/" for partition in set(partitions)}
+    return [name if name.startswith("/") else prefixes[partition] + name for name, partition in zip(names, partitions)]
 
 
 class FileProblem(Exception):

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -78,13 +77,12 @@ class DictShape {
 // New references, or null with the error set.
 Ref size_object(std::size_t n) { return Ref::steal(PyLong_FromSize_t(n)); }
 Ref text_object(std::string_view text) {
-  return Ref::steal(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr));
-}
-// A piece of an ASCII text: copied as it is, where decoding would look at every byte again.
-Ref ascii_object(std::string_view text) {
-  Ref made = Ref::steal(PyUnicode_New(static_cast<Py_ssize_t>(text.size()), 127));
-  if (made) std::memcpy(PyUnicode_1BYTE_DATA(made.get()), text.data(), text.size());
-  return made;
+  auto made = Convert<std::string_view>::to_python(text);
+  if (!made.ok()) {
+    std::move(made).error().raise();
+    return Ref();
+  }
+  return std::move(made).value();
 }
 Ref bool_object(bool b) { return Ref::borrow(b ? Py_True : Py_False); }
 Ref kept_object(const parse::KeptValue& kept) {
@@ -163,8 +161,8 @@ class Entries {
 };
 
 // The report as a dict (new reference): its lists as lists of dicts, or as dicts of lists when
-// `by_column`. `ascii` tells that the text read is ASCII.
-Result<Ref> report_object(const parse::ReadReport& report, bool ascii, bool by_column) {
+// `by_column`.
+Result<Ref> report_object(const parse::ReadReport& report, bool by_column) {
   Keys keys;
   for (std::size_t i = 0; i < key_count; ++i) {
     keys[i] = Ref::steal(PyUnicode_InternFromString(key_texts[i]));
@@ -202,7 +200,7 @@ Result<Ref> report_object(const parse::ReadReport& report, bool ascii, bool by_c
     // wait on memory when copied, unless fetched a few stanzas ahead.
     if (i + path_lookahead < stanza_count) __builtin_prefetch(report.stanzas[i + path_lookahead].path.data());
     const parse::MetStanza& met = report.stanzas[i];
-    Ref path_text = ascii ? ascii_object(met.path) : text_object(met.path);
+    Ref path_text = text_object(met.path);
     paths[i] = path_text.get();
     const std::array<PyObject*, 6> held{kinds[met.kind].get(), nullptr, nullptr, nullptr, Py_True, Py_None};
     auto added = met.read ? stanza_entries.value().add(i, met.kind, 1, held,
@@ -244,15 +242,14 @@ Result<Ref> read_text(Ref text, std::optional<bool> by_column) {
   auto view = Convert<std::string_view>::from_python(text.get());
   if (!view.ok()) return std::move(view).error().for_argument("text");
   const std::string_view val = view.value();
-  const bool ascii = PyUnicode_IS_ASCII(text.get());
-  parse::ReadReport report(val, ascii);
+  parse::ReadReport report(val, PyUnicode_IS_ASCII(text.get()));
   auto outcome = unlocked_for(val, [&] { return model::read_config(val, &report); });
   if (!outcome.ok()) return Error::failed_result(parse::debug_text(outcome.failure()));
   auto type = class_object<model::LTM>();
   if (!type.ok()) return std::move(type).error();
   auto ltm = new_object(type.value(), std::move(outcome.value()));
   if (!ltm.ok()) return std::move(ltm).error();
-  auto report_dict = report_object(report, ascii, by_column.value_or(false));
+  auto report_dict = report_object(report, by_column.value_or(false));
   if (!report_dict.ok()) return std::move(report_dict).error();
   Ref pair = Ref::steal(PyTuple_Pack(2, ltm.value().get(), report_dict.value().get()));
   if (!pair) return Error::fetch();

@@ -31,13 +31,14 @@ find_path(CORVANE_UTF8PROC_INCLUDE utf8proc.h REQUIRED)
 find_path(CORVANE_YAML_INCLUDE yaml.h REQUIRED)
 find_path(CORVANE_RAPIDJSON_INCLUDE rapidjson/reader.h REQUIRED)
 # Debian also ships toml++ as a shared library; its headers hold the whole implementation, which is
-# compiled into the one file that reads TOML instead.
+# compiled into the one file that reads TOML instead, from a copy that reads in linear time.
 find_path(CORVANE_TOMLPP_INCLUDE toml++/impl/parser.inl REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/toml_linear.cmake)
 
 add_library(corvane_deps INTERFACE)
 add_library(corvane::deps ALIAS corvane_deps)
 target_include_directories(corvane_deps SYSTEM INTERFACE ${CORVANE_PCRE2_INCLUDE} ${CORVANE_UTF8PROC_INCLUDE}
-                           ${CORVANE_YAML_INCLUDE} ${CORVANE_RAPIDJSON_INCLUDE} ${CORVANE_TOMLPP_INCLUDE})
+                           ${CORVANE_YAML_INCLUDE} ${CORVANE_RAPIDJSON_INCLUDE} ${CORVANE_TOMLPP_LINEAR_INCLUDE})
 target_compile_definitions(corvane_deps INTERFACE PCRE2_CODE_UNIT_WIDTH=8 TOML_HEADER_ONLY=1)
 if(CORVANE_STATIC_DEPS)
   # The headers must not declare their functions as imported from a shared library.

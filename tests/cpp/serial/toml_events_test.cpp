@@ -1,5 +1,5 @@
 // The TOML reader: the report layout, document order, tables and arrays of tables, value kinds,
-// and deep input.
+// deep input, and which tables headers and dotted keys may define or extend.
 #include "core/serial/toml_events.hpp"
 
 #include <gtest/gtest.h>
@@ -139,6 +139,35 @@ TEST(TomlEvents, DeepNestingIsRefused) {
   refused("name = " + std::string(200, '[') + std::string(200, ']') + "\n", "TOML parse error at line 1, column 135");
   // Under an unknown key nothing is read.
   EXPECT_TRUE(from_toml<model::Partition>("x = " + std::string(200, '[') + std::string(200, ']') + "\nname = 'P'\n"));
+}
+
+// The parser keeps the tables that headers made implicitly, those made by dotted keys and the
+// arrays of tables as sets; which texts it accepts follows the TOML rules all the same.
+TEST(TomlEvents, HeadersAndDottedKeysDefineEachTableOnce) {
+  const struct {
+    std::string_view body;  // under a key the record does not have
+    bool valid;
+  } cases[] = {
+      {"[[zz]]\n[[zz.y]]\n[[zz.y]]\n[[zz]]\n[[zz.y]]\n", true},
+      {"[[zz.x]]\n[zz.x.y]\n[[zz.x]]\n[zz.x.y]\n", true},
+      {"[zz.a.b]\n[zz.a]\n", true},
+      {"[zz]\na.b = 1\na.c = 2\n", true},
+      {"[[zz]]\na.b = 1\n[[zz]]\na.b = 1\na.c = 1\n", true},
+      {"[zz.a]\nb.c = 1\n[zz.a.d]\n", true},
+      {"[zz.a]\n[zz.a]\n", false},
+      {"[zz.a.b]\n[zz.a]\n[zz.a]\n", false},
+      {"zz = [{a = 1}]\n[[zz]]\n", false},
+      {"[[zz]]\n[zz]\n", false},
+      {"[[zz]]\n[[zz.y]]\n[zz.y]\n", false},
+      {"[zz]\na.b = 1\n[zz.a]\n", false},
+      {"[zz.a]\nb = 1\n[zz]\na.c = 1\n", false},
+  };
+  for (const auto& [body, valid] : cases) {
+    const std::string text = "name = 'P'\n" + std::string(body);
+    const auto result = from_toml<model::Partition>(text);
+    EXPECT_EQ(result.record.has_value(), valid) << body << result.error;
+    if (!valid) EXPECT_NE(result.error.find("cannot redefine"), std::string::npos) << result.error;
+  }
 }
 
 }  // namespace

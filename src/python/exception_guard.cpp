@@ -1,5 +1,7 @@
 #include "python/exception_guard.hpp"
 
+#include <cxxabi.h>
+
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -8,6 +10,15 @@
 #include "python/python.hpp"
 
 namespace corvane::python {
+
+void prepare_thread() noexcept {
+  // Using `prepared` makes the module's own share; asking for the exception state makes the
+  // runtime's.
+  thread_local bool prepared = false;
+  if (prepared) return;
+  abi::__cxa_get_globals();
+  prepared = true;
+}
 
 void raise_exception_in_flight(std::source_location where) noexcept {
   try {

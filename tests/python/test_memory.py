@@ -1,5 +1,10 @@
 """Failing reads give their memory back: a read that fails, many times over, leaves the process's
-memory where it was. Leaks of a few hundred bytes a call show as megabytes here."""
+memory where it was. Leaks of a few hundred bytes a call show as megabytes here. And a read that
+runs out of memory raises MemoryError, whenever it runs out and in whichever thread."""
+import os
+import subprocess
+import sys
+
 import pytest
 
 from corvane import LTM, MemberFqdn, SnatPool, partition
@@ -36,3 +41,49 @@ def test_failing_reads_leave_memory_flat(read, text):
     before = resident_bytes()
     fail_many(CALLS)
     assert resident_bytes() - before < ALLOWED_GROWTH
+
+
+# Run apart, since it caps the address space. Each reader is called with the address space capped
+# at what is in use plus 0 to 16 MB, in the main thread and in a thread of its own that has never
+# called the module, whose thread-local storage the C library makes only on first use (the reserve
+# it would otherwise take it from is switched off, as other libraries can use it up).
+OUT_OF_MEMORY_PROBE = """
+import resource, sys, threading
+import corvane
+block = "ltm pool /Common/p%d {\\n    members {\\n        /Common/10.0.0.1:80 {\\n            address 10.0.0.1\\n        }\\n    }\\n}\\n"
+config = "".join(block % i for i in range(400_000))
+reader = sys.argv[1]
+text = config if reader == "LTM" else getattr(corvane.LTM(config), "to_" + reader)()
+read = corvane.LTM if reader == "LTM" else getattr(corvane.LTM, "from_" + reader)
+outcomes = []
+
+def attempt(extra):
+    in_use = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
+    resource.setrlimit(resource.RLIMIT_AS, (in_use + extra, resource.RLIM_INFINITY))
+    try:
+        read(text)
+        outcomes.append("read")
+    except MemoryError:
+        outcomes.append("MemoryError")
+    finally:
+        resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+
+for extra in range(0, 16 * 2**20 + 1, 2**20):
+    attempt(extra)
+    thread = threading.Thread(target=attempt, args=(extra,))
+    thread.start()
+    thread.join()
+assert read(text).to_json() == corvane.LTM(config).to_json()  # the interpreter carries on
+print(" ".join(outcomes))
+"""
+
+
+@pytest.mark.skipif(sys.platform != "linux", reason="reads /proc")
+@pytest.mark.skipif("ASAN_OPTIONS" in os.environ, reason="the sanitizers reserve address space of their own")
+@pytest.mark.parametrize("reader", ["LTM", "json", "yaml", "toml"])
+def test_running_out_of_memory_anywhere_in_any_thread_is_a_memory_error(reader):
+    environment = {**os.environ, "GLIBC_TUNABLES": "glibc.rtld.optional_static_tls=0"}
+    finished = subprocess.run([sys.executable, "-c", OUT_OF_MEMORY_PROBE, reader], capture_output=True,
+                              text=True, env=environment, timeout=600)
+    assert finished.returncode == 0, finished.stderr
+    assert finished.stdout.split() == ["MemoryError"] * 34

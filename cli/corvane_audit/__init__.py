@@ -972,7 +972,8 @@ def _run(parser, args, prog):
                 print(f"{prog}: {outcome.graph_note}", file=sys.stderr)
         return EXIT_FINDINGS if args.fail_on and report.reaches(args.fail_on) else 0
 
-    status = run_with_progress(audit_one, tasks, args.jobs, args.quiet, prog, handle, done_word="audited")
+    status = run_with_progress(audit_one, tasks, args.jobs, args.quiet, prog, handle,
+                               verb="audit", done_word="audited")
     if args.summary:
         print(summary_line(f"{plural(audited[0], 'input')} in all", severities, checks), flush=True)
     return status

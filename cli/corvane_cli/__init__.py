@@ -351,4 +351,5 @@ def _run(parser, args, prog):
             print("\n".join(outcome.report), file=sys.stderr)
         return max(status, EXIT_FINDINGS if outcome.flagged and args.strict else 0)
 
-    return run_with_progress(convert_one, tasks, args.jobs, args.quiet, prog, handle, done_word="converted")
+    return run_with_progress(convert_one, tasks, args.jobs, args.quiet, prog, handle,
+                             verb="convert", done_word="converted")

@@ -28,6 +28,7 @@ __all__ = [
     "Kind",
     "Progress",
     "Tally",
+    "WorkerLost",
     "counts_phrase",
     "describe_os_error",
     "expand_inputs",
@@ -319,49 +320,59 @@ def run_command(run):
 INTERRUPT_CHECK_SECONDS = 0.1
 
 
+@dataclass(frozen=True)
+class WorkerLost:
+    """run_batch's result for an item whose worker process ended before it was done."""
+
+    exitcode: int  # as multiprocessing gives it: minus the signal's number when a signal ended it
+
+    def __str__(self):
+        if self.exitcode < 0:
+            return f"the worker process was killed by signal {-self.exitcode}"
+        return f"the worker process ended with status {self.exitcode}"
+
+
 def run_batch(work, items, jobs):
     """Yields `work(item)` for every item, in the order of `items`. With `jobs` above 1 and more
     than one item, the calls run in that many worker processes, each handed one item at a time;
     `work` must then be a module-level function and its argument and result picklable. An
-    exception in `work` is raised here, as is a RuntimeError when a worker dies. Leaving the loop
-    early (an interrupt, an error) stops the workers at once."""
+    exception in `work` is raised here. A worker that dies (killed, out of memory) takes only the
+    item it had in hand with it: that item's result is a WorkerLost, and a new worker takes the
+    dead one's place for the items left. Leaving the loop early (an interrupt, an error) stops the
+    workers at once."""
     if jobs <= 1 or len(items) <= 1:
         for item in items:
             yield work(item)
         return
-    import multiprocessing
+    from collections import deque
     from multiprocessing.connection import wait
 
     # Each worker has a pipe of its own and shares no lock with any other process: a worker
     # stopped at any moment holds up nobody.
     workers = {}  # the parent's end of a worker's pipe -> the worker
+    in_hand = {}  # the parent's end of a busy worker's pipe -> the index of its item
+    pending = deque(enumerate(items))
     try:
         for _ in range(min(jobs, len(items))):
-            connection, worker_end = multiprocessing.Pipe()
-            # A forked worker holds copies of the parent's ends of its pipe and of those made
-            # before it, which it closes: a pipe must end when the parent lets go of it.
-            parent_ends = [*workers, connection]
-            worker = multiprocessing.Process(target=_serve, args=(work, worker_end, parent_ends),
-                                             daemon=True)
-            worker.start()
-            worker_end.close()
-            workers[connection] = worker
-        pending = enumerate(items)
-        for connection, worker in workers.items():
-            _hand(connection, worker, next(pending))
-        busy = list(workers)  # the workers with an item in hand; the others have been let go
+            _hand(_start(work, workers), pending, in_hand)
         finished = {}  # index -> result, for the items done before those ahead of them
         for index in range(len(items)):
             while index not in finished:
-                for connection in wait(busy, INTERRUPT_CHECK_SECONDS):
+                for connection in wait(list(in_hand), INTERRUPT_CHECK_SECONDS):
                     try:
                         done, succeeded, result = connection.recv()
-                    except EOFError:
-                        raise _died(workers[connection]) from None
-                    task = next(pending, None)
-                    _hand(connection, workers[connection], task)
-                    if task is None:
-                        busy.remove(connection)
+                        del in_hand[connection]
+                    except (EOFError, ConnectionError):
+                        # The worker has died with its item in hand. The item may be what killed
+                        # it, so it is not tried again; the items left go to a new worker.
+                        done = in_hand.pop(connection)
+                        worker = workers.pop(connection)
+                        connection.close()
+                        worker.join()
+                        succeeded, result = True, WorkerLost(worker.exitcode)
+                        connection = _start(work, workers) if pending else None
+                    if connection is not None:
+                        _hand(connection, pending, in_hand)
                     if not succeeded:
                         raise result
                     finished[done] = result
@@ -379,17 +390,30 @@ def run_batch(work, items, jobs):
             worker.join()
 
 
-def _hand(connection, worker, task):
-    """Sends `worker` its next (index, item), or None to end it."""
-    try:
+def _start(work, workers):
+    """Starts a worker, adds it to `workers` and returns the parent's end of its pipe."""
+    import multiprocessing
+
+    connection, worker_end = multiprocessing.Pipe()
+    # A forked worker holds copies of the parent's ends of its pipe and of the other workers',
+    # which it closes: a pipe must end when the parent lets go of it.
+    parent_ends = [*workers, connection]
+    worker = multiprocessing.Process(target=_serve, args=(work, worker_end, parent_ends), daemon=True)
+    worker.start()
+    worker_end.close()
+    workers[connection] = worker
+    return connection
+
+
+def _hand(connection, pending, in_hand):
+    """Sends a worker the next (index, item) of `pending`, or None to end it when none is left."""
+    task = pending.popleft() if pending else None
+    if task is not None:
+        in_hand[connection] = task[0]
+    # A worker that has died is found out by waiting for its result, which ends at once; the item
+    # sent, if any, is then lost with it.
+    with suppress(ConnectionError):
         connection.send(task)
-    except BrokenPipeError:
-        raise _died(worker) from None
-
-
-def _died(worker):
-    worker.join()
-    return RuntimeError(f"a worker process ended unexpectedly (exit status {worker.exitcode})")
 
 
 def _serve(work, connection, parent_ends):
@@ -409,13 +433,14 @@ def _serve(work, connection, parent_ends):
         pass  # the parent has gone, and with it whoever wanted the rest
 
 
-def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, done_word):
+def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, verb, done_word):
     """Runs `work` over `tasks` (see run_batch) under the progress bar and returns the exit status.
-    An outcome with a file problem (its `problem`) is one line on standard error and status 2; any
-    other goes to `handle(outcome)`, with the bar cleared, which returns the status it asks for
-    (0 for none). A file problem's 2 wins over findings' 1. A batch of several inputs ends, unless
-    `quiet`, with a line that sums it up from the outcomes' `unread` (stanzas not read) and
-    `nothing_recognised`, saying they were `done_word` ("converted")."""
+    An outcome with a file problem (its `problem`) is one line on standard error and status 2, and
+    so is a task whose worker process was lost ("cannot `verb` 'label': ...", from the task's
+    `source.label`); any other outcome goes to `handle(outcome)`, with the bar cleared, which
+    returns the status it asks for (0 for none). A file problem's 2 wins over findings' 1. A batch
+    of several inputs ends, unless `quiet`, with a line that sums it up from the outcomes' `unread`
+    (stanzas not read) and `nothing_recognised`, saying they were `done_word` ("converted")."""
     started = time.monotonic()
     cpus = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
     if jobs > cpus and len(tasks) > 1:
@@ -427,9 +452,13 @@ def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, done_word):
     done = with_unread = with_nothing = not_readable = 0
     progress = Progress(len(tasks), enabled=not quiet)
     progress.start()
-    for outcome in run_batch(work, tasks, jobs):
+    for task, outcome in zip(tasks, run_batch(work, tasks, jobs)):
         progress.clear()
-        if outcome.problem is not None:
+        if isinstance(outcome, WorkerLost):
+            print(f"{prog}: cannot {verb} {task.source.label!r}: {outcome}", file=sys.stderr)
+            status = EXIT_FILE_ERROR
+            not_readable += 1
+        elif outcome.problem is not None:
             print(f"{prog}: {outcome.problem}", file=sys.stderr)
             status = EXIT_FILE_ERROR
             not_readable += 1

@@ -8,7 +8,7 @@ import sys
 
 import pytest
 
-from corvane_fleet import run_batch
+from corvane_fleet import WorkerLost, run_batch
 
 # Set by an item's work to let another item's work finish; the workers are forked from this
 # process, so they share it.
@@ -38,27 +38,60 @@ def test_results_come_in_the_order_of_the_items_whatever_finishes_first(fresh_ga
     assert multiprocessing.active_children() == []
 
 
+@pytest.fixture
+def hang_guard():
+    """Fails a test that would otherwise hang for ever; the bound says nothing of how fast it is."""
+    def expire(signum, frame):
+        raise TimeoutError("the batch hangs")
+
+    previous = signal.signal(signal.SIGALRM, expire)
+    signal.alarm(HANG_GUARD_MS // 1000)
+    yield
+    signal.alarm(0)
+    signal.signal(signal.SIGALRM, previous)
+
+
 def fail_on_one(number):
     if number == 1:
         raise ValueError(f"item {number}")
     return number
 
 
-def end_on_one(number):
-    if number == 1:
+def test_an_error_in_the_work_is_raised_and_the_workers_stop():
+    results = run_batch(fail_on_one, [0, 1, 2], 2)
+    with pytest.raises(ValueError, match="item 1"):
+        list(results)
+    assert multiprocessing.active_children() == []
+
+
+def end_as_told(item):
+    """An item is (number, how its worker ends): None for not at all."""
+    number, end = item
+    if end == "exit":
         os._exit(3)
+    if end == "kill":
+        os.kill(os.getpid(), signal.SIGKILL)
     return number
 
 
-@pytest.mark.parametrize("work, expected, message", [
-    (fail_on_one, ValueError, "item 1"),
-    (end_on_one, RuntimeError, r"a worker process ended unexpectedly \(exit status 3\)"),
-])
-def test_an_error_or_a_worker_that_dies_is_raised_and_the_workers_stop(work, expected, message):
-    results = run_batch(work, [0, 1, 2], 2)
-    with pytest.raises(expected, match=message):
-        list(results)
+@pytest.mark.parametrize("ends", [
+    [None, "exit", None, None, None],
+    [None, None, None, "kill"],  # no item is left for a new worker
+    ["kill", "exit", "kill", "kill", None],  # every worker dies: only new ones go on
+], ids=["one-of-several", "the-last", "all-but-one"])
+def test_a_worker_that_dies_loses_its_item_alone_and_a_new_one_does_the_rest(ends, hang_guard):
+    lost = {"exit": WorkerLost(3), "kill": WorkerLost(-signal.SIGKILL)}
+    results = list(run_batch(end_as_told, list(enumerate(ends)), 2))
+    assert results == [lost[end] if end else number for number, end in enumerate(ends)]
     assert multiprocessing.active_children() == []
+
+
+@pytest.mark.parametrize("exitcode, said", [
+    (-signal.SIGKILL, "the worker process was killed by signal 9"),
+    (3, "the worker process ended with status 3"),
+])
+def test_a_lost_worker_says_how_it_ended(exitcode, said):
+    assert str(WorkerLost(exitcode)) == said
 
 
 def first_or_never(number):

@@ -10,6 +10,7 @@ import signal
 import subprocess
 import sys
 import time
+from contextlib import suppress
 from pathlib import Path
 
 import pytest
@@ -363,6 +364,59 @@ def test_ctrl_c_exits_130_without_a_traceback(tmp_path, command, jobs):
                 os.close(writer)
         process.stdout.close()
         process.stderr.close()
+
+
+def children(process):
+    """The process ids of the children of `process`."""
+    return [int(pid) for listing in Path(f"/proc/{process.pid}/task").glob("*/children")
+            for pid in listing.read_text().split()]
+
+
+def child_holding_open(process, path):
+    """The child of `process` that has the file `path` open, once one has. A reader that waits in
+    `open` for a writer to come holds the named pipe only once `open` returns."""
+    # The count of looks only keeps a failure from hanging the suite.
+    for _ in range(12_000):
+        for pid in children(process):
+            with suppress(FileNotFoundError):  # a worker that has just ended
+                if any(os.path.realpath(link) == str(path) for link in Path(f"/proc/{pid}/fd").iterdir()):
+                    return pid
+        time.sleep(0.01)
+    pytest.fail(f"no child of the command opened {path}")
+
+
+@pytest.mark.skipif(len(os.sched_getaffinity(0)) < 2, reason="-j 2 runs no worker on one CPU")
+def test_a_worker_killed_mid_batch_loses_its_input_alone(tmp_path):
+    fleet = tmp_path / "fleet"
+    fleet.mkdir()
+    for name in ("a", "c", "d"):
+        shutil.copy(SAMPLE, fleet / f"{name}.conf")
+    # A worker opens the named pipe and waits for text that never comes, until it is killed.
+    pipe = fleet / "b.conf"
+    os.mkfifo(pipe)
+    out = tmp_path / "out"
+    process = subprocess.Popen([sys.executable, "-m", "corvane_cli", *(fleet / f"{name}.conf" for name in "abcd"),
+                                "-j", "2", "--output-dir", str(out)],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
+    writer = open_once_read(pipe, process)
+    try:
+        assert writer is not None, process.stderr.read().decode()
+        os.kill(child_holding_open(process, pipe), signal.SIGKILL)
+    finally:
+        if writer is not None:
+            os.close(writer)
+    _, stderr = process.communicate(timeout=120)
+    assert process.returncode == 2, stderr.decode()
+    problems = [line for line in stderr.decode().splitlines() if line.startswith("python -m corvane_cli: ")]
+    assert problems[0] == f"python -m corvane_cli: cannot convert {str(pipe)!r}: the worker process was killed by signal 9"
+    assert SUMMARY.fullmatch(problems[1]).group(1) == "3 inputs converted, 1 not readable,"
+    assert len(problems) == 2 and b"Traceback" not in stderr
+    expected = corvane.LTM(SAMPLE.read_text(encoding="utf-8")).to_json()
+    assert sorted(os.listdir(out)) == ["a.json", "c.json", "d.json"]
+    for name in os.listdir(out):
+        assert corvane.LTM.from_json((out / name).read_text(encoding="utf-8")).to_json() == expected, name
+    with pytest.raises(ProcessLookupError):
+        os.killpg(process.pid, 0)  # no worker is left in the command's process group
 
 
 @pytest.fixture(scope="module")

@@ -440,7 +440,8 @@ def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, verb, done_word
     `source.label`); any other outcome goes to `handle(outcome)`, with the bar cleared, which
     returns the status it asks for (0 for none). A file problem's 2 wins over findings' 1. A batch
     of several inputs ends, unless `quiet`, with a line that sums it up from the outcomes' `unread`
-    (stanzas not read) and `nothing_recognised`, saying they were `done_word` ("converted")."""
+    (stanzas not read) and `nothing_recognised`, saying they were `done_word` ("converted") and
+    how many were not, for a problem of their own."""
     started = time.monotonic()
     cpus = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
     if jobs > cpus and len(tasks) > 1:
@@ -449,19 +450,17 @@ def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, verb, done_word
                   f"running {cpus}", file=sys.stderr)
         jobs = cpus
     status = 0
-    done = with_unread = with_nothing = not_readable = 0
+    done = with_unread = with_nothing = not_done = 0
     progress = Progress(len(tasks), enabled=not quiet)
     progress.start()
     for task, outcome in zip(tasks, run_batch(work, tasks, jobs)):
         progress.clear()
-        if isinstance(outcome, WorkerLost):
-            print(f"{prog}: cannot {verb} {task.source.label!r}: {outcome}", file=sys.stderr)
+        lost = isinstance(outcome, WorkerLost)
+        problem = f"cannot {verb} {task.source.label!r}: {outcome}" if lost else outcome.problem
+        if problem is not None:
+            print(f"{prog}: {problem}", file=sys.stderr)
             status = EXIT_FILE_ERROR
-            not_readable += 1
-        elif outcome.problem is not None:
-            print(f"{prog}: {outcome.problem}", file=sys.stderr)
-            status = EXIT_FILE_ERROR
-            not_readable += 1
+            not_done += 1
         else:
             status = max(status, handle(outcome))
             done += 1
@@ -475,8 +474,8 @@ def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, verb, done_word
         details = [f"{count} with {what}" for count, what in counted if count]
         if details:
             said += f" ({', '.join(details)})"
-        if not_readable:
-            said += f", {not_readable} not readable,"
+        if not_done:
+            said += f", {not_done} not {done_word},"
         print(f"{prog}: {said} in {time.monotonic() - started:.1f} s", file=sys.stderr)
     return status
 

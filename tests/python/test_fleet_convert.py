@@ -261,7 +261,7 @@ def test_in_a_batch_a_file_problem_is_one_line_and_the_rest_is_converted(tmp_pat
     lines = result.stderr.decode().splitlines()
     assert lines[0] == f"python -m corvane_cli: {str(tmp_path / 'bad.conf')!r} is not UTF-8 text: byte 0xff on line 2 (offset 23)"
     assert lines[1].startswith(f"{tmp_path / 'good.conf'}: ")
-    assert SUMMARY.fullmatch(lines[2]).group(1) == "1 input converted, 1 not readable,"
+    assert SUMMARY.fullmatch(lines[2]).group(1) == "1 input converted, 1 not converted,"
     assert len(lines) == 3
     assert os.listdir(tmp_path / "out") == ["good.json"]
 
@@ -269,7 +269,7 @@ def test_in_a_batch_a_file_problem_is_one_line_and_the_rest_is_converted(tmp_pat
 @pytest.mark.parametrize("contents, options, summary", [
     ([GOOD_POOL, GOOD_POOL], [], "2 inputs converted"),
     ([GOOD_POOL + BROKEN_VIRTUAL, BROKEN_VIRTUAL, "", b"\xff"], [],
-     "3 inputs converted (2 with stanzas not read, 2 with nothing recognised), 1 not readable,"),
+     "3 inputs converted (2 with stanzas not read, 2 with nothing recognised), 1 not converted,"),
     ([GOOD_POOL, b"\xff"], ["--quiet"], None),
 ])
 def test_a_batch_ends_with_a_line_that_sums_it_up(tmp_path, contents, options, summary):
@@ -386,7 +386,8 @@ def child_holding_open(process, path):
 
 
 @pytest.mark.skipif(len(os.sched_getaffinity(0)) < 2, reason="-j 2 runs no worker on one CPU")
-def test_a_worker_killed_mid_batch_loses_its_input_alone(tmp_path):
+@pytest.mark.parametrize("command, verb", [("corvane_cli", "convert"), ("corvane_audit", "audit")])
+def test_a_worker_killed_mid_batch_loses_its_input_alone(tmp_path, command, verb):
     fleet = tmp_path / "fleet"
     fleet.mkdir()
     for name in ("a", "c", "d"):
@@ -395,9 +396,10 @@ def test_a_worker_killed_mid_batch_loses_its_input_alone(tmp_path):
     pipe = fleet / "b.conf"
     os.mkfifo(pipe)
     out = tmp_path / "out"
-    process = subprocess.Popen([sys.executable, "-m", "corvane_cli", *(fleet / f"{name}.conf" for name in "abcd"),
-                                "-j", "2", "--output-dir", str(out)],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
+    outputs = ["--output-dir", str(out)] if command == "corvane_cli" else []
+    process = subprocess.Popen([sys.executable, "-m", command, *(fleet / f"{name}.conf" for name in "abcd"),
+                                "-j", "2", *outputs],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
     writer = open_once_read(pipe, process)
     try:
         assert writer is not None, process.stderr.read().decode()
@@ -405,16 +407,21 @@ def test_a_worker_killed_mid_batch_loses_its_input_alone(tmp_path):
     finally:
         if writer is not None:
             os.close(writer)
-    _, stderr = process.communicate(timeout=120)
+    stdout, stderr = process.communicate(timeout=120)
     assert process.returncode == 2, stderr.decode()
-    problems = [line for line in stderr.decode().splitlines() if line.startswith("python -m corvane_cli: ")]
-    assert problems[0] == f"python -m corvane_cli: cannot convert {str(pipe)!r}: the worker process was killed by signal 9"
-    assert SUMMARY.fullmatch(problems[1]).group(1) == "3 inputs converted, 1 not readable,"
+    prog = f"python -m {command}: "
+    problems = [line for line in stderr.decode().splitlines() if line.startswith(prog)]
+    assert problems[0] == f"{prog}cannot {verb} {str(pipe)!r}: the worker process was killed by signal 9"
+    assert re.fullmatch(f"{prog}3 inputs {verb}ed, 1 not {verb}ed, in .* s", problems[1])
     assert len(problems) == 2 and b"Traceback" not in stderr
-    expected = corvane.LTM(SAMPLE.read_text(encoding="utf-8")).to_json()
-    assert sorted(os.listdir(out)) == ["a.json", "c.json", "d.json"]
-    for name in os.listdir(out):
-        assert corvane.LTM.from_json((out / name).read_text(encoding="utf-8")).to_json() == expected, name
+    if command == "corvane_cli":
+        expected = corvane.LTM(SAMPLE.read_text(encoding="utf-8")).to_json()
+        assert sorted(os.listdir(out)) == ["a.json", "c.json", "d.json"]
+        for name in os.listdir(out):
+            assert corvane.LTM.from_json((out / name).read_text(encoding="utf-8")).to_json() == expected, name
+    else:
+        assert [line.split(":")[0] for line in stdout.decode().splitlines()] == \
+            [str(fleet / f"{name}.conf") for name in "acd"]
     with pytest.raises(ProcessLookupError):
         os.killpg(process.pid, 0)  # no worker is left in the command's process group
 

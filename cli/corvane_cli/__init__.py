@@ -49,13 +49,14 @@ __all__ = ["TABLES", "convert", "csv_tables", "main"]
 FORMATS = ("json", "yaml", "toml", "csv")
 
 
-def write_output(text, path):
-    """Writes `text` to the file `path` whole, or to standard output when `path` is None."""
+def write_output(text, path, follow_links=True):
+    """Writes `text` to the file `path` whole, or to standard output when `path` is None; see
+    write_atomically for `follow_links`."""
     data = text.encode("utf-8")
     if path is None:
         write_standard_output(data)
     else:
-        write_atomically(path, data)
+        write_atomically(path, data, follow_links=follow_links)
 
 
 def convert(text, output_format):
@@ -186,6 +187,9 @@ class Task:
     text: Optional[str]  # standard input, read before the workers start
     targets: dict  # table or format -> output path, None for standard output
     output_format: str
+    # The user named the output (--output), which is then written through a link as a shell
+    # would; the names in --output-dir are the command's, and a link found there is replaced.
+    follow_links: bool
 
 
 @dataclass
@@ -222,7 +226,7 @@ def convert_one(task):
             if path is None:
                 outcome.output = outputs[name]
             else:
-                write_output(outputs[name], path)
+                write_output(outputs[name], path, task.follow_links)
     except FileProblem as problem:
         outcome.problem = str(problem)
     return outcome
@@ -331,7 +335,8 @@ def _run(parser, args, prog):
             parser.error(f"{len(inputs)} inputs: give --output-dir to write one file for each")
         plans = plan_targets(inputs, args)
         tasks = [
-            Task(source, read_input(source) if source.is_stdin else None, targets, args.format)
+            Task(source, read_input(source) if source.is_stdin else None, targets, args.format,
+                 follow_links=args.output_dir is None)
             for source, targets in zip(inputs, plans)
         ]
     except FileProblem as problem:

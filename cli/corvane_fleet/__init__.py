@@ -208,16 +208,20 @@ def read_input(source):
 _ENDING_SIGNALS = {signal.SIGINT, signal.SIGTERM, signal.SIGHUP}
 
 
-def write_atomically(path, data):
+def write_atomically(path, data, *, follow_links=True):
     """Writes `data` (bytes) to `path` so that nobody ever finds it half-written there: the bytes
     go to a new file beside the output, which then replaces it. The new file gets the permissions
     a plain `open(path, "wb")` would leave: those of the file it replaces, else 0o666 less the
-    umask. A symbolic link is written through, and a path that is no regular file (a device, a
-    named pipe) is written to as it is. On any failure the new file is removed; an OSError
-    becomes a FileProblem."""
+    umask. On any failure the new file is removed; an OSError becomes a FileProblem.
+
+    A path the user named (`follow_links`) is written as a shell redirection writes it: a symbolic
+    link is written through, and a path that is no regular file (a device, a named pipe) is
+    written to as it is. A name the command made itself (not `follow_links`) is taken as it is:
+    whatever is found there, a symbolic link included, is replaced by the new file, and what a
+    link points to is left alone."""
     held = signal.pthread_sigmask(signal.SIG_BLOCK, _ENDING_SIGNALS)
     try:
-        _write_and_replace(path, data)
+        _write_and_replace(path, data, follow_links)
     except OSError as error:
         raise FileProblem(f"cannot write {path!r}: {describe_os_error(error)}") from None
     finally:
@@ -225,16 +229,18 @@ def write_atomically(path, data):
         signal.pthread_sigmask(signal.SIG_SETMASK, held)
 
 
-def _write_and_replace(path, data):
-    target = os.path.realpath(path)
+def _write_and_replace(path, data, follow_links):
+    target = os.path.realpath(path) if follow_links else path
     try:
-        status = os.stat(target)
+        status = os.stat(target, follow_symlinks=follow_links)
     except FileNotFoundError:
         status = None
     if status is not None and not stat.S_ISREG(status.st_mode):
-        with open(path, "wb") as stream:
-            stream.write(data)
-        return
+        if follow_links:
+            with open(path, "wb") as stream:
+                stream.write(data)
+            return
+        status = None  # the new file gets the permissions of a new file, not a link's or a pipe's
     folder, name = os.path.split(target)
     descriptor, temporary = _create_beside(folder, name)
     try:

@@ -172,6 +172,25 @@ def test_an_output_that_is_an_input_under_another_name_is_refused(tmp_path):
     assert sorted(os.listdir(out)) == ["edge-2.json", "edge.json"]
 
 
+def test_a_link_is_written_through_only_when_the_user_named_it(tmp_path):
+    outside = tmp_path / "outside.json"
+    outside.write_bytes(b"keep\n")
+    out = tmp_path / "out"
+    out.mkdir()
+    (out / "sample.json").symlink_to(outside)
+    result = run(SAMPLE, "--output-dir", out)
+    assert result.returncode == 0, result.stderr.decode()
+    assert outside.read_bytes() == b"keep\n"
+    assert os.listdir(out) == ["sample.json"] and not (out / "sample.json").is_symlink()
+    assert (out / "sample.json").read_bytes() == run(SAMPLE).stdout
+    # --output names the file the user chose, and a link there is written through as by a shell.
+    named = tmp_path / "named.json"
+    named.symlink_to(outside)
+    result = run(SAMPLE, "--output", named)
+    assert result.returncode == 0, result.stderr.decode()
+    assert named.is_symlink() and outside.read_bytes() == run(SAMPLE).stdout
+
+
 def test_more_processes_than_cpus_are_capped_and_said_so(tmp_path):
     copies = [tmp_path / f"c{number}.conf" for number in range(3)]
     for copy in copies:

@@ -230,9 +230,10 @@ def write_atomically(path, data, *, follow_links=True):
 
 
 def _write_and_replace(path, data, follow_links):
-    target = os.path.realpath(path) if follow_links else path
+    # Looked at through the kernel, not by the link's text: /dev/stdout leads to a pipe through
+    # /proc/self/fd/1, whose text ("pipe:[...]") names no file.
     try:
-        status = os.stat(target, follow_symlinks=follow_links)
+        status = os.stat(path, follow_symlinks=follow_links)
     except FileNotFoundError:
         status = None
     if status is not None and not stat.S_ISREG(status.st_mode):
@@ -241,6 +242,8 @@ def _write_and_replace(path, data, follow_links):
                 stream.write(data)
             return
         status = None  # the new file gets the permissions of a new file, not a link's or a pipe's
+    # A link the user named: the file it leads to is replaced, not the link.
+    target = os.path.realpath(path) if follow_links else path
     folder, name = os.path.split(target)
     descriptor, temporary = _create_beside(folder, name)
     try:

@@ -189,6 +189,8 @@ def test_a_link_is_written_through_only_when_the_user_named_it(tmp_path):
     result = run(SAMPLE, "--output", named)
     assert result.returncode == 0, result.stderr.decode()
     assert named.is_symlink() and outside.read_bytes() == run(SAMPLE).stdout
+    # /dev/stdout leads to the pipe this test reads through a link whose text names no file.
+    assert run(SAMPLE, "--output", "/dev/stdout").stdout == run(SAMPLE).stdout
 
 
 def test_more_processes_than_cpus_are_capped_and_said_so(tmp_path):

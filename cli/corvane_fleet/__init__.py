@@ -151,10 +151,19 @@ def expand_inputs(arguments):
     return inputs
 
 
+# The signals that end a run (Ctrl-C; SIGTERM, with which a batch also stops its workers; SIGHUP)
+# are held back while an output is written, so that the run ends either before the new file exists
+# or after it has taken the output's place, and standard output ends on a whole piece.
+_ENDING_SIGNALS = {signal.SIGINT, signal.SIGTERM, signal.SIGHUP}
+
+
 def write_standard_output(data):
-    """Writes `data` (bytes) to standard output and flushes it. A reader that went away raises
-    BrokenPipeError (run_command ends the run quietly); any other OSError (a full disk) becomes a
-    FileProblem."""
+    """Writes `data` (bytes), one piece of output such as a line of JSON Lines, to standard output
+    and flushes it. An interrupt that comes meanwhile ends the run once the piece is written
+    whole, so that a reader never gets a cut line; a reader that stops reading holds that end
+    back until it reads on or goes away. A reader that went away raises BrokenPipeError
+    (run_command ends the run quietly); any other OSError (a full disk) becomes a FileProblem."""
+    held = signal.pthread_sigmask(signal.SIG_BLOCK, _ENDING_SIGNALS)
     try:
         # A buffered write can report a short count instead of an error when the reader has
         # gone away mid-write; the next write then raises.
@@ -166,6 +175,8 @@ def write_standard_output(data):
         raise
     except OSError as error:
         raise FileProblem(f"cannot write standard output: {describe_os_error(error)}") from None
+    finally:
+        signal.pthread_sigmask(signal.SIG_SETMASK, held)
 
 
 def _may_be_file(entry):
@@ -200,12 +211,6 @@ def read_input(source):
     except OSError as error:
         raise FileProblem(f"cannot read {source.label!r}: {describe_os_error(error)}") from None
     return decode(data, source.label)
-
-
-# The signals that end a run (Ctrl-C; SIGTERM, with which a batch also stops its workers; SIGHUP)
-# are held back while an output is written, so that the run ends either before the new file exists
-# or after it has taken the output's place.
-_ENDING_SIGNALS = {signal.SIGINT, signal.SIGTERM, signal.SIGHUP}
 
 
 def write_atomically(path, data, *, follow_links=True):

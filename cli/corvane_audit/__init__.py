@@ -975,5 +975,10 @@ def _run(parser, args, prog):
     status = run_with_progress(audit_one, tasks, args.jobs, args.quiet, prog, handle,
                                verb="audit", done_word="audited")
     if args.summary:
-        print(summary_line(f"{plural(audited[0], 'input')} in all", severities, checks), flush=True)
+        line = summary_line(f"{plural(audited[0], 'input')} in all", severities, checks)
+        try:
+            write_standard_output((line + "\n").encode("utf-8"))
+        except FileProblem as problem:
+            print(f"{prog}: {problem}", file=sys.stderr)
+            status = EXIT_FILE_ERROR
     return status

@@ -145,10 +145,14 @@ def test_an_input_that_cannot_be_read_is_one_line_and_the_others_are_still_read(
         assert "a.conf: 4 partitions" in result.stdout.decode()
 
 
-@pytest.mark.parametrize("command", ["corvane_cli", "corvane_audit"])
-def test_a_full_standard_output_is_one_line_and_status_2(command):
+@pytest.mark.parametrize("command, options", [
+    ("corvane_cli", ["--format", "json"]),
+    ("corvane_audit", ["--format", "json"]),
+    ("corvane_audit", ["--summary"]),  # the line for all the inputs too
+])
+def test_a_full_standard_output_is_one_line_and_status_2(command, options):
     with open("/dev/full", "wb") as full:
-        result = subprocess.run([sys.executable, "-m", command, str(SAMPLE), "--format", "json"], stdout=full,
+        result = subprocess.run([sys.executable, "-m", command, str(SAMPLE), *options], stdout=full,
                                 stderr=subprocess.PIPE, timeout=120)
     stderr = result.stderr.decode()
     assert result.returncode == 2 and "Traceback" not in stderr, stderr

@@ -14,10 +14,11 @@ kept instead. A batch ends with a line that sums it up. --strict makes a stanza 
 refused, or an input with nothing recognised, an error (exit status 1).
 
 An output file is written beside its place and then put there whole, so that neither a failure
-nor Ctrl-C leaves one half-written. Problems with the files themselves (missing, unreadable, not
-UTF-8, output not writable) are reported on one line of standard error with exit status 2, the
-status argparse gives for a usage error; they are the user's to fix, so no traceback is shown. In
-a batch the other inputs are still converted. Ctrl-C exits with status 130.
+nor Ctrl-C leaves one half-written. Problems of one input (a file missing, unreadable, not UTF-8
+or too large for memory; a conversion out of memory; an output not writable; a worker process
+lost) are reported on one line of standard error with exit status 2, the status argparse gives for
+a usage error; they are the user's to fix, so no traceback is shown. In a batch the other inputs
+are still converted. Ctrl-C exits with status 130.
 """
 import argparse
 import csv
@@ -229,6 +230,10 @@ def convert_one(task):
                 write_output(outputs[name], path, task.follow_links)
     except FileProblem as problem:
         outcome.problem = str(problem)
+    except MemoryError:
+        # This input needs more memory than there is; what it took is freed as this returns,
+        # and the other inputs go on.
+        outcome.problem = f"cannot convert {task.source.label!r}: out of memory"
     return outcome
 
 

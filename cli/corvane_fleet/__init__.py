@@ -208,9 +208,12 @@ def read_input(source):
         else:
             with open(source.path, "rb") as stream:
                 data = stream.read()
+        return decode(data, source.label)
     except OSError as error:
         raise FileProblem(f"cannot read {source.label!r}: {describe_os_error(error)}") from None
-    return decode(data, source.label)
+    except MemoryError:
+        # The bytes, then their text, are held whole.
+        raise FileProblem(f"cannot read {source.label!r}: too large to read into memory") from None
 
 
 def write_atomically(path, data, *, follow_links=True):

@@ -1,4 +1,5 @@
 """The command-line converter, run as a separate process the way a user runs it."""
+import json
 import os
 import shutil
 import subprocess
@@ -8,6 +9,8 @@ from pathlib import Path
 import pytest
 
 import corvane
+import corvane_audit
+import corvane_cli
 
 SAMPLE = Path(__file__).resolve().parents[2] / "examples" / "sample.conf"
 CONSOLE_SCRIPT = Path(sys.executable).parent / "corvane-convert"
@@ -195,6 +198,72 @@ def test_a_link_is_written_through_only_when_the_user_named_it(tmp_path):
     assert named.is_symlink() and outside.read_bytes() == run(SAMPLE).stdout
     # /dev/stdout leads to the pipe this test reads through a link whose text names no file.
     assert run(SAMPLE, "--output", "/dev/stdout").stdout == run(SAMPLE).stdout
+
+
+COMMANDS = {"corvane_cli": ("convert", corvane_cli.main), "corvane_audit": ("audit", corvane_audit.main)}
+
+
+def batch_options(command, out):
+    """The options that run `command` over several inputs, quietly, writing into `out`."""
+    return ["--quiet", *(["--output-dir", str(out)] if command == "corvane_cli" else ["--format", "json"])]
+
+
+def converted_or_audited(command, out, result_stdout, names):
+    """Whether exactly the inputs `names` were converted into `out`, or audited."""
+    if command == "corvane_cli":
+        return sorted(os.listdir(out)) == [f"{name}.json" for name in names]
+    return [json.loads(line)["source"] for line in result_stdout.splitlines()] == [name + ".conf" for name in names]
+
+
+@pytest.mark.parametrize("jobs", ["1", "2"])
+@pytest.mark.parametrize("command", COMMANDS)
+def test_running_out_of_memory_on_one_input_is_one_line_and_the_others_go_on(tmp_path, monkeypatch, capsys,
+                                                                             command, jobs):
+    real_read = corvane.read
+
+    def read_or_run_out(text, **options):
+        if "# huge" in text:
+            raise MemoryError
+        return real_read(text, **options)
+
+    # Workers are forked from this process, so they read through the stand-in too.
+    monkeypatch.setattr(corvane, "read", read_or_run_out)
+    monkeypatch.chdir(tmp_path)
+    sample = SAMPLE.read_text(encoding="utf-8")
+    for name, text in [("a", sample), ("b", sample + "# huge\n"), ("c", sample)]:
+        Path(f"{name}.conf").write_text(text, encoding="utf-8")
+    verb, main = COMMANDS[command]
+    status = main(["a.conf", "b.conf", "c.conf", "-j", jobs, *batch_options(command, "out")], prog=command)
+    captured = capsys.readouterr()
+    assert status == 2
+    assert captured.err == f"{command}: cannot {verb} 'b.conf': out of memory\n"
+    assert converted_or_audited(command, tmp_path / "out", captured.out, ["a", "c"])
+
+
+# Runs a command with its address space capped some hundreds of MB above what it holds once loaded.
+CAPPED = """
+import importlib, re, resource, sys
+command = importlib.import_module(sys.argv[1])
+with open("/proc/self/status") as status:
+    size = int(re.search(r"^VmSize:\\s+(\\d+) kB", status.read(), re.MULTILINE).group(1)) * 1024
+resource.setrlimit(resource.RLIMIT_AS, (size + 512 * 2**20, resource.RLIM_INFINITY))
+sys.exit(command.main(sys.argv[2:], prog=sys.argv[1]))
+"""
+
+
+@pytest.mark.parametrize("jobs", ["1", "2"])
+@pytest.mark.parametrize("command", COMMANDS)
+def test_an_input_too_large_for_memory_is_one_line_and_the_others_go_on(tmp_path, command, jobs):
+    for name in ("a", "c"):
+        shutil.copy(SAMPLE, tmp_path / f"{name}.conf")
+    with open(tmp_path / "b.conf", "wb") as big:
+        os.truncate(big.fileno(), 4 * 2**30)  # sparse: it takes no room on disk
+    result = subprocess.run([sys.executable, "-c", CAPPED, command, "a.conf", "b.conf", "c.conf", "-j", jobs,
+                             *batch_options(command, tmp_path / "out")], cwd=tmp_path, capture_output=True,
+                            timeout=120)
+    assert result.returncode == 2
+    assert result.stderr.decode() == f"{command}: cannot read 'b.conf': too large to read into memory\n"
+    assert converted_or_audited(command, tmp_path / "out", result.stdout.decode(), ["a", "c"])
 
 
 def test_more_processes_than_cpus_are_capped_and_said_so(tmp_path):

@@ -2,9 +2,11 @@
 inputs, the report of what `corvane.read` read and refused, writing outputs whole, running a batch
 in several processes with a progress bar and a closing summary, and the version.
 
-Inputs are files, directories and `-` (standard input). A directory stands for the regular files
-directly inside it whose names do not begin with a dot, in name order; sub-directories are not
-entered, so an output folder inside an input folder is never read back.
+Inputs are files, directories and `-` (standard input). A directory stands for the files directly
+inside it whose names do not begin with a dot, in name order; sub-directories are not entered, so
+an output folder inside an input folder is never read back. Of the files found in a folder only
+regular ones are read: a named pipe, a socket or a device there is a problem of its own, and is
+never opened.
 """
 import os
 import secrets
@@ -110,10 +112,14 @@ def version():
 
 @dataclass(frozen=True)
 class Input:
-    """One configuration to read: `label` names it in reports, `path` is None for standard input."""
+    """One configuration to read: `label` names it in reports, `path` is None for standard input.
+    A file named on the command line is read whatever it is (`<(zcat edge.conf.gz)` is a pipe);
+    one found in a folder (`from_folder`) only when it is a regular file: opening a named pipe
+    nobody writes to would wait for ever."""
 
     label: str
     path: Optional[str]
+    from_folder: bool = False
 
     @property
     def is_stdin(self):
@@ -144,10 +150,10 @@ def expand_inputs(arguments):
             entries = sorted(os.scandir(argument), key=lambda entry: entry.name)
         except OSError as error:
             raise FileProblem(f"cannot read {argument!r}: {describe_os_error(error)}") from None
-        files = [entry for entry in entries if not entry.name.startswith(".") and _may_be_file(entry)]
+        files = [entry for entry in entries if not entry.name.startswith(".") and not _is_folder(entry)]
         if not files:
             raise FileProblem(f"{argument!r} holds no configuration file")
-        inputs.extend(Input(entry.path, entry.path) for entry in files)
+        inputs.extend(Input(entry.path, entry.path, from_folder=True) for entry in files)
     return inputs
 
 
@@ -179,13 +185,13 @@ def write_standard_output(data):
         signal.pthread_sigmask(signal.SIG_SETMASK, held)
 
 
-def _may_be_file(entry):
-    """Whether a folder's entry is a regular file, or one that cannot be looked at (a link in a
-    loop, say), which is then an input whose reading says what is wrong."""
+def _is_folder(entry):
+    """Whether a folder's entry is a folder. One that cannot be looked at (a link in a loop, say)
+    is taken for a file, an input whose reading says what is wrong."""
     try:
-        return entry.is_file(follow_symlinks=True)
+        return entry.is_dir(follow_symlinks=True)
     except OSError:
-        return True
+        return False
 
 
 def decode(data, label):
@@ -206,6 +212,8 @@ def read_input(source):
         if source.is_stdin:
             data = sys.stdin.buffer.read()
         else:
+            if source.from_folder and not stat.S_ISREG(os.stat(source.path).st_mode):
+                raise FileProblem(f"{source.label!r} is not a regular file")
             with open(source.path, "rb") as stream:
                 data = stream.read()
         return decode(data, source.label)

@@ -2,6 +2,7 @@
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 from pathlib import Path
@@ -212,7 +213,8 @@ def converted_or_audited(command, out, result_stdout, names):
     """Whether exactly the inputs `names` were converted into `out`, or audited."""
     if command == "corvane_cli":
         return sorted(os.listdir(out)) == [f"{name}.json" for name in names]
-    return [json.loads(line)["source"] for line in result_stdout.splitlines()] == [name + ".conf" for name in names]
+    sources = [json.loads(line)["source"] for line in result_stdout.splitlines()]
+    return [os.path.basename(source) for source in sources] == [name + ".conf" for name in names]
 
 
 @pytest.mark.parametrize("jobs", ["1", "2"])
@@ -264,6 +266,24 @@ def test_an_input_too_large_for_memory_is_one_line_and_the_others_go_on(tmp_path
     assert result.returncode == 2
     assert result.stderr.decode() == f"{command}: cannot read 'b.conf': too large to read into memory\n"
     assert converted_or_audited(command, tmp_path / "out", result.stdout.decode(), ["a", "c"])
+
+
+@pytest.mark.parametrize("jobs", ["1", "2"])
+@pytest.mark.parametrize("command", COMMANDS)
+def test_in_a_folder_what_is_no_regular_file_is_one_line_unopened_and_sub_folders_are_passed_over(
+        tmp_path, monkeypatch, command, jobs):
+    monkeypatch.chdir(tmp_path)  # a socket's path must be short
+    (tmp_path / "in" / "sub").mkdir(parents=True)
+    for name in ("in/a.conf", "in/d.conf", "in/sub/c.conf"):
+        shutil.copy(SAMPLE, name)
+    os.mkfifo("in/b.conf")  # nobody writes to it: opening it would wait for ever
+    with socket.socket(socket.AF_UNIX) as listener:
+        listener.bind("in/c.sock")
+        result = run("in", "-j", jobs, *batch_options(command, "out"), command=(sys.executable, "-m", command))
+    assert result.returncode == 2
+    assert result.stderr.decode().splitlines() == [f"python -m {command}: 'in/{name}' is not a regular file"
+                                                   for name in ("b.conf", "c.sock")]
+    assert converted_or_audited(command, tmp_path / "out", result.stdout.decode(), ["a", "d"])
 
 
 def test_more_processes_than_cpus_are_capped_and_said_so(tmp_path):

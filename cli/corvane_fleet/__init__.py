@@ -478,7 +478,8 @@ def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, verb, done_word
     done = with_unread = with_nothing = not_done = 0
     progress = Progress(len(tasks), enabled=not quiet)
     progress.start()
-    for task, outcome in zip(tasks, run_batch(work, tasks, jobs)):
+    # The batch first, so that it runs to its end (its workers let go) before the zip stops.
+    for outcome, task in zip(run_batch(work, tasks, jobs), tasks):
         progress.clear()
         lost = isinstance(outcome, WorkerLost)
         problem = f"cannot {verb} {task.source.label!r}: {outcome}" if lost else outcome.problem

@@ -1,14 +1,15 @@
-"""Batches in several processes: corvane_fleet.run_batch."""
+"""Batches in several processes: corvane_fleet.run_batch, and run_with_progress around it."""
 import multiprocessing
 import os
 import select
 import signal
 import subprocess
 import sys
+from types import SimpleNamespace
 
 import pytest
 
-from corvane_fleet import WorkerLost, run_batch
+from corvane_fleet import WorkerLost, run_batch, run_with_progress
 
 # Set by an item's work to let another item's work finish; the workers are forked from this
 # process, so they share it.
@@ -92,6 +93,20 @@ def test_a_worker_that_dies_loses_its_item_alone_and_a_new_one_does_the_rest(end
 ])
 def test_a_lost_worker_says_how_it_ended(exitcode, said):
     assert str(WorkerLost(exitcode)) == said
+
+
+def outcome_of(task):
+    return SimpleNamespace(problem=None, unread=0, nothing_recognised=False)
+
+
+def test_a_batch_run_to_its_end_lets_its_workers_end_by_themselves(monkeypatch):
+    terminated = []
+    monkeypatch.setattr(multiprocessing.Process, "terminate", lambda worker: terminated.append(worker.pid))
+    tasks = [SimpleNamespace(source=SimpleNamespace(label=f"lb{number}.conf")) for number in range(4)]
+    assert run_with_progress(outcome_of, tasks, 2, True, "prog", lambda outcome: 0, verb="convert",
+                             done_word="converted") == 0
+    assert terminated == []
+    assert multiprocessing.active_children() == []
 
 
 def first_or_never(number):

@@ -454,8 +454,10 @@ def _serve(work, connection, parent_ends):
                 connection.send((index, True, work(item)))
             except Exception as error:
                 connection.send((index, False, error))
-    except (EOFError, BrokenPipeError):
-        pass  # the parent has gone, and with it whoever wanted the rest
+    except (EOFError, ConnectionError):
+        # The parent has gone, and with it whoever wanted the rest. Its end is reset rather than
+        # closed when it left results unread.
+        pass
 
 
 def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, verb, done_word):

@@ -5,6 +5,8 @@ import select
 import signal
 import subprocess
 import sys
+import time
+from pathlib import Path
 from types import SimpleNamespace
 
 import pytest
@@ -164,15 +166,33 @@ def wait_until_ended(pids):
 HANG_GUARD_MS = 120_000
 
 
-def test_workers_whose_parent_is_killed_finish_their_item_and_end_quietly(tmp_path):
+def wait_until_reading_a_socket(pids):
+    """Returns once the processes `pids` sleep in a read from a socket; the count of looks only
+    keeps a failure from hanging the suite."""
+    for _ in range(12_000):
+        if all("unix_stream_read" in Path(f"/proc/{pid}/wchan").read_text() for pid in pids):
+            return
+        time.sleep(0.01)
+    pytest.fail("the workers do not wait for their next item")
+
+
+# Killed at work, the parent has no result of theirs: each finds the parent gone as it sends.
+# Stopped, then killed once they sent their results and wait for the next item: the results
+# unread make the parent's end reset, not merely closed.
+@pytest.mark.parametrize("results_sent", [False, True], ids=["killed-at-work", "killed-with-results-unread"])
+def test_workers_whose_parent_is_killed_finish_their_item_and_end_quietly(tmp_path, results_sent):
     flag = tmp_path / "go"
     parent = subprocess.Popen([sys.executable, "-c", ORPHANING_PARENT, str(flag)],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     try:
         workers = [int(parent.stdout.readline()) for _ in range(2)]
+        if results_sent:
+            parent.send_signal(signal.SIGSTOP)
+            flag.touch()
+            wait_until_reading_a_socket(workers)
         parent.kill()
         parent.wait()
-        flag.touch()
+        flag.touch(exist_ok=True)
         wait_until_ended(workers)
         assert parent.stderr.read() == b""
     finally:

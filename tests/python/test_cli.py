@@ -1,4 +1,5 @@
-"""The command-line converter, run as a separate process the way a user runs it."""
+"""The two commands as a user runs them, each in a process of its own, or in this one where a
+stand-in must take part: outputs, one-line problems of an input, standard output, memory."""
 import json
 import os
 import shutil

@@ -820,10 +820,18 @@ def audit_one(task):
     """Audits one input; runs in a worker process for batches."""
     outcome = Outcome(task.source.label)
     try:
-        text = task.text if task.text is not None else read_input(task.source)
+        _audit_into(outcome, task)
     except FileProblem as problem:
         outcome.problem = str(problem)
-        return outcome
+    except MemoryError:
+        # This input needs more memory than there is; what it took is freed as this returns,
+        # and the other inputs go on.
+        outcome.problem = f"cannot audit {task.source.label!r}: out of memory"
+    return outcome
+
+
+def _audit_into(outcome, task):
+    text = task.text if task.text is not None else read_input(task.source)
     ltm, reading = corvane.read(text, columns=True)
     del text  # a large text is not needed while the records are read
     outcome.report = _audit(ltm, reading, task.source.label, task.checks)
@@ -839,7 +847,6 @@ def audit_one(task):
             outcome.graph_note = (f"the graph draws only the objects the findings name and their neighbours: "
                                   f"the configuration holds more than {GRAPH_ALL_UP_TO} virtual servers or "
                                   "pools (--graph-all draws all)")
-    return outcome
 
 
 def _object_text(ref):
@@ -972,7 +979,13 @@ def _run(parser, args, prog):
                 print(f"{prog}: {outcome.graph_note}", file=sys.stderr)
         return EXIT_FINDINGS if args.fail_on and report.reaches(args.fail_on) else 0
 
-    status = run_with_progress(audit_one, tasks, args.jobs, args.quiet, prog, handle, done_word="audited")
+    status = run_with_progress(audit_one, tasks, args.jobs, args.quiet, prog, handle,
+                               verb="audit", done_word="audited")
     if args.summary:
-        print(summary_line(f"{plural(audited[0], 'input')} in all", severities, checks), flush=True)
+        line = summary_line(f"{plural(audited[0], 'input')} in all", severities, checks)
+        try:
+            write_standard_output((line + "\n").encode("utf-8"))
+        except FileProblem as problem:
+            print(f"{prog}: {problem}", file=sys.stderr)
+            status = EXIT_FILE_ERROR
     return status

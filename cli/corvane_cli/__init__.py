@@ -14,10 +14,11 @@ kept instead. A batch ends with a line that sums it up. --strict makes a stanza 
 refused, or an input with nothing recognised, an error (exit status 1).
 
 An output file is written beside its place and then put there whole, so that neither a failure
-nor Ctrl-C leaves one half-written. Problems with the files themselves (missing, unreadable, not
-UTF-8, output not writable) are reported on one line of standard error with exit status 2, the
-status argparse gives for a usage error; they are the user's to fix, so no traceback is shown. In
-a batch the other inputs are still converted. Ctrl-C exits with status 130.
+nor Ctrl-C leaves one half-written. Problems of one input (a file missing, unreadable, not UTF-8
+or too large for memory; a conversion out of memory; an output not writable; a worker process
+lost) are reported on one line of standard error with exit status 2, the status argparse gives for
+a usage error; they are the user's to fix, so no traceback is shown. In a batch the other inputs
+are still converted. Ctrl-C exits with status 130.
 """
 import argparse
 import csv
@@ -49,13 +50,14 @@ __all__ = ["TABLES", "convert", "csv_tables", "main"]
 FORMATS = ("json", "yaml", "toml", "csv")
 
 
-def write_output(text, path):
-    """Writes `text` to the file `path` whole, or to standard output when `path` is None."""
+def write_output(text, path, follow_links=True):
+    """Writes `text` to the file `path` whole, or to standard output when `path` is None; see
+    write_atomically for `follow_links`."""
     data = text.encode("utf-8")
     if path is None:
         write_standard_output(data)
     else:
-        write_atomically(path, data)
+        write_atomically(path, data, follow_links=follow_links)
 
 
 def convert(text, output_format):
@@ -186,6 +188,9 @@ class Task:
     text: Optional[str]  # standard input, read before the workers start
     targets: dict  # table or format -> output path, None for standard output
     output_format: str
+    # The user named the output (--output), which is then written through a link as a shell
+    # would; the names in --output-dir are the command's, and a link found there is replaced.
+    follow_links: bool
 
 
 @dataclass
@@ -222,9 +227,13 @@ def convert_one(task):
             if path is None:
                 outcome.output = outputs[name]
             else:
-                write_output(outputs[name], path)
+                write_output(outputs[name], path, task.follow_links)
     except FileProblem as problem:
         outcome.problem = str(problem)
+    except MemoryError:
+        # This input needs more memory than there is; what it took is freed as this returns,
+        # and the other inputs go on.
+        outcome.problem = f"cannot convert {task.source.label!r}: out of memory"
     return outcome
 
 
@@ -331,7 +340,8 @@ def _run(parser, args, prog):
             parser.error(f"{len(inputs)} inputs: give --output-dir to write one file for each")
         plans = plan_targets(inputs, args)
         tasks = [
-            Task(source, read_input(source) if source.is_stdin else None, targets, args.format)
+            Task(source, read_input(source) if source.is_stdin else None, targets, args.format,
+                 follow_links=args.output_dir is None)
             for source, targets in zip(inputs, plans)
         ]
     except FileProblem as problem:
@@ -351,4 +361,5 @@ def _run(parser, args, prog):
             print("\n".join(outcome.report), file=sys.stderr)
         return max(status, EXIT_FINDINGS if outcome.flagged and args.strict else 0)
 
-    return run_with_progress(convert_one, tasks, args.jobs, args.quiet, prog, handle, done_word="converted")
+    return run_with_progress(convert_one, tasks, args.jobs, args.quiet, prog, handle,
+                             verb="convert", done_word="converted")

@@ -2,9 +2,11 @@
 inputs, the report of what `corvane.read` read and refused, writing outputs whole, running a batch
 in several processes with a progress bar and a closing summary, and the version.
 
-Inputs are files, directories and `-` (standard input). A directory stands for the regular files
-directly inside it whose names do not begin with a dot, in name order; sub-directories are not
-entered, so an output folder inside an input folder is never read back.
+Inputs are files, directories and `-` (standard input). A directory stands for the files directly
+inside it whose names do not begin with a dot, in name order; sub-directories are not entered, so
+an output folder inside an input folder is never read back. Of the files found in a folder only
+regular ones are read: a named pipe, a socket or a device there is a problem of its own, and is
+never opened.
 """
 import os
 import secrets
@@ -28,6 +30,7 @@ __all__ = [
     "Kind",
     "Progress",
     "Tally",
+    "WorkerLost",
     "counts_phrase",
     "describe_os_error",
     "expand_inputs",
@@ -109,10 +112,14 @@ def version():
 
 @dataclass(frozen=True)
 class Input:
-    """One configuration to read: `label` names it in reports, `path` is None for standard input."""
+    """One configuration to read: `label` names it in reports, `path` is None for standard input.
+    A file named on the command line is read whatever it is (`<(zcat edge.conf.gz)` is a pipe);
+    one found in a folder (`from_folder`) only when it is a regular file: opening a named pipe
+    nobody writes to would wait for ever."""
 
     label: str
     path: Optional[str]
+    from_folder: bool = False
 
     @property
     def is_stdin(self):
@@ -143,17 +150,26 @@ def expand_inputs(arguments):
             entries = sorted(os.scandir(argument), key=lambda entry: entry.name)
         except OSError as error:
             raise FileProblem(f"cannot read {argument!r}: {describe_os_error(error)}") from None
-        files = [entry for entry in entries if not entry.name.startswith(".") and _may_be_file(entry)]
+        files = [entry for entry in entries if not entry.name.startswith(".") and not _is_folder(entry)]
         if not files:
             raise FileProblem(f"{argument!r} holds no configuration file")
-        inputs.extend(Input(entry.path, entry.path) for entry in files)
+        inputs.extend(Input(entry.path, entry.path, from_folder=True) for entry in files)
     return inputs
 
 
+# The signals that end a run (Ctrl-C; SIGTERM, with which a batch also stops its workers; SIGHUP)
+# are held back while an output is written, so that the run ends either before the new file exists
+# or after it has taken the output's place, and standard output ends on a whole piece.
+_ENDING_SIGNALS = {signal.SIGINT, signal.SIGTERM, signal.SIGHUP}
+
+
 def write_standard_output(data):
-    """Writes `data` (bytes) to standard output and flushes it. A reader that went away raises
-    BrokenPipeError (run_command ends the run quietly); any other OSError (a full disk) becomes a
-    FileProblem."""
+    """Writes `data` (bytes), one piece of output such as a line of JSON Lines, to standard output
+    and flushes it. An interrupt that comes meanwhile ends the run once the piece is written
+    whole, so that a reader never gets a cut line; a reader that stops reading holds that end
+    back until it reads on or goes away. A reader that went away raises BrokenPipeError
+    (run_command ends the run quietly); any other OSError (a full disk) becomes a FileProblem."""
+    held = signal.pthread_sigmask(signal.SIG_BLOCK, _ENDING_SIGNALS)
     try:
         # A buffered write can report a short count instead of an error when the reader has
         # gone away mid-write; the next write then raises.
@@ -165,15 +181,17 @@ def write_standard_output(data):
         raise
     except OSError as error:
         raise FileProblem(f"cannot write standard output: {describe_os_error(error)}") from None
+    finally:
+        signal.pthread_sigmask(signal.SIG_SETMASK, held)
 
 
-def _may_be_file(entry):
-    """Whether a folder's entry is a regular file, or one that cannot be looked at (a link in a
-    loop, say), which is then an input whose reading says what is wrong."""
+def _is_folder(entry):
+    """Whether a folder's entry is a folder. One that cannot be looked at (a link in a loop, say)
+    is taken for a file, an input whose reading says what is wrong."""
     try:
-        return entry.is_file(follow_symlinks=True)
+        return entry.is_dir(follow_symlinks=True)
     except OSError:
-        return True
+        return False
 
 
 def decode(data, label):
@@ -194,29 +212,32 @@ def read_input(source):
         if source.is_stdin:
             data = sys.stdin.buffer.read()
         else:
+            if source.from_folder and not stat.S_ISREG(os.stat(source.path).st_mode):
+                raise FileProblem(f"{source.label!r} is not a regular file")
             with open(source.path, "rb") as stream:
                 data = stream.read()
+        return decode(data, source.label)
     except OSError as error:
         raise FileProblem(f"cannot read {source.label!r}: {describe_os_error(error)}") from None
-    return decode(data, source.label)
+    except MemoryError:
+        # The bytes, then their text, are held whole.
+        raise FileProblem(f"cannot read {source.label!r}: too large to read into memory") from None
 
 
-# The signals that end a run (Ctrl-C; SIGTERM, with which a batch also stops its workers; SIGHUP)
-# are held back while an output is written, so that the run ends either before the new file exists
-# or after it has taken the output's place.
-_ENDING_SIGNALS = {signal.SIGINT, signal.SIGTERM, signal.SIGHUP}
-
-
-def write_atomically(path, data):
+def write_atomically(path, data, *, follow_links=True):
     """Writes `data` (bytes) to `path` so that nobody ever finds it half-written there: the bytes
     go to a new file beside the output, which then replaces it. The new file gets the permissions
     a plain `open(path, "wb")` would leave: those of the file it replaces, else 0o666 less the
-    umask. A symbolic link is written through, and a path that is no regular file (a device, a
-    named pipe) is written to as it is. On any failure the new file is removed; an OSError
-    becomes a FileProblem."""
+    umask. On any failure the new file is removed; an OSError becomes a FileProblem.
+
+    A path the user named (`follow_links`) is written as a shell redirection writes it: a symbolic
+    link is written through, and a path that is no regular file (a device, a named pipe) is
+    written to as it is. A name the command made itself (not `follow_links`) is taken as it is:
+    whatever is found there, a symbolic link included, is replaced by the new file, and what a
+    link points to is left alone."""
     held = signal.pthread_sigmask(signal.SIG_BLOCK, _ENDING_SIGNALS)
     try:
-        _write_and_replace(path, data)
+        _write_and_replace(path, data, follow_links)
     except OSError as error:
         raise FileProblem(f"cannot write {path!r}: {describe_os_error(error)}") from None
     finally:
@@ -224,16 +245,21 @@ def write_atomically(path, data):
         signal.pthread_sigmask(signal.SIG_SETMASK, held)
 
 
-def _write_and_replace(path, data):
-    target = os.path.realpath(path)
+def _write_and_replace(path, data, follow_links):
+    # Looked at through the kernel, not by the link's text: /dev/stdout leads to a pipe through
+    # /proc/self/fd/1, whose text ("pipe:[...]") names no file.
     try:
-        status = os.stat(target)
+        status = os.stat(path, follow_symlinks=follow_links)
     except FileNotFoundError:
         status = None
     if status is not None and not stat.S_ISREG(status.st_mode):
-        with open(path, "wb") as stream:
-            stream.write(data)
-        return
+        if follow_links:
+            with open(path, "wb") as stream:
+                stream.write(data)
+            return
+        status = None  # the new file gets the permissions of a new file, not a link's or a pipe's
+    # A link the user named: the file it leads to is replaced, not the link.
+    target = os.path.realpath(path) if follow_links else path
     folder, name = os.path.split(target)
     descriptor, temporary = _create_beside(folder, name)
     try:
@@ -319,49 +345,59 @@ def run_command(run):
 INTERRUPT_CHECK_SECONDS = 0.1
 
 
+@dataclass(frozen=True)
+class WorkerLost:
+    """run_batch's result for an item whose worker process ended before it was done."""
+
+    exitcode: int  # as multiprocessing gives it: minus the signal's number when a signal ended it
+
+    def __str__(self):
+        if self.exitcode < 0:
+            return f"the worker process was killed by signal {-self.exitcode}"
+        return f"the worker process ended with status {self.exitcode}"
+
+
 def run_batch(work, items, jobs):
     """Yields `work(item)` for every item, in the order of `items`. With `jobs` above 1 and more
     than one item, the calls run in that many worker processes, each handed one item at a time;
     `work` must then be a module-level function and its argument and result picklable. An
-    exception in `work` is raised here, as is a RuntimeError when a worker dies. Leaving the loop
-    early (an interrupt, an error) stops the workers at once."""
+    exception in `work` is raised here. A worker that dies (killed, out of memory) takes only the
+    item it had in hand with it: that item's result is a WorkerLost, and a new worker takes the
+    dead one's place for the items left. Leaving the loop early (an interrupt, an error) stops the
+    workers at once."""
     if jobs <= 1 or len(items) <= 1:
         for item in items:
             yield work(item)
         return
-    import multiprocessing
+    from collections import deque
     from multiprocessing.connection import wait
 
     # Each worker has a pipe of its own and shares no lock with any other process: a worker
     # stopped at any moment holds up nobody.
     workers = {}  # the parent's end of a worker's pipe -> the worker
+    in_hand = {}  # the parent's end of a busy worker's pipe -> the index of its item
+    pending = deque(enumerate(items))
     try:
         for _ in range(min(jobs, len(items))):
-            connection, worker_end = multiprocessing.Pipe()
-            # A forked worker holds copies of the parent's ends of its pipe and of those made
-            # before it, which it closes: a pipe must end when the parent lets go of it.
-            parent_ends = [*workers, connection]
-            worker = multiprocessing.Process(target=_serve, args=(work, worker_end, parent_ends),
-                                             daemon=True)
-            worker.start()
-            worker_end.close()
-            workers[connection] = worker
-        pending = enumerate(items)
-        for connection, worker in workers.items():
-            _hand(connection, worker, next(pending))
-        busy = list(workers)  # the workers with an item in hand; the others have been let go
+            _hand(_start(work, workers), pending, in_hand)
         finished = {}  # index -> result, for the items done before those ahead of them
         for index in range(len(items)):
             while index not in finished:
-                for connection in wait(busy, INTERRUPT_CHECK_SECONDS):
+                for connection in wait(list(in_hand), INTERRUPT_CHECK_SECONDS):
                     try:
                         done, succeeded, result = connection.recv()
-                    except EOFError:
-                        raise _died(workers[connection]) from None
-                    task = next(pending, None)
-                    _hand(connection, workers[connection], task)
-                    if task is None:
-                        busy.remove(connection)
+                        del in_hand[connection]
+                    except (EOFError, ConnectionError):
+                        # The worker has died with its item in hand. The item may be what killed
+                        # it, so it is not tried again; the items left go to a new worker.
+                        done = in_hand.pop(connection)
+                        worker = workers.pop(connection)
+                        connection.close()
+                        worker.join()
+                        succeeded, result = True, WorkerLost(worker.exitcode)
+                        connection = _start(work, workers) if pending else None
+                    if connection is not None:
+                        _hand(connection, pending, in_hand)
                     if not succeeded:
                         raise result
                     finished[done] = result
@@ -379,17 +415,30 @@ def run_batch(work, items, jobs):
             worker.join()
 
 
-def _hand(connection, worker, task):
-    """Sends `worker` its next (index, item), or None to end it."""
-    try:
+def _start(work, workers):
+    """Starts a worker, adds it to `workers` and returns the parent's end of its pipe."""
+    import multiprocessing
+
+    connection, worker_end = multiprocessing.Pipe()
+    # A forked worker holds copies of the parent's ends of its pipe and of the other workers',
+    # which it closes: a pipe must end when the parent lets go of it.
+    parent_ends = [*workers, connection]
+    worker = multiprocessing.Process(target=_serve, args=(work, worker_end, parent_ends), daemon=True)
+    worker.start()
+    worker_end.close()
+    workers[connection] = worker
+    return connection
+
+
+def _hand(connection, pending, in_hand):
+    """Sends a worker the next (index, item) of `pending`, or None to end it when none is left."""
+    task = pending.popleft() if pending else None
+    if task is not None:
+        in_hand[connection] = task[0]
+    # A worker that has died is found out by waiting for its result, which ends at once; the item
+    # sent, if any, is then lost with it.
+    with suppress(ConnectionError):
         connection.send(task)
-    except BrokenPipeError:
-        raise _died(worker) from None
-
-
-def _died(worker):
-    worker.join()
-    return RuntimeError(f"a worker process ended unexpectedly (exit status {worker.exitcode})")
 
 
 def _serve(work, connection, parent_ends):
@@ -405,17 +454,21 @@ def _serve(work, connection, parent_ends):
                 connection.send((index, True, work(item)))
             except Exception as error:
                 connection.send((index, False, error))
-    except (EOFError, BrokenPipeError):
-        pass  # the parent has gone, and with it whoever wanted the rest
+    except (EOFError, ConnectionError):
+        # The parent has gone, and with it whoever wanted the rest. Its end is reset rather than
+        # closed when it left results unread.
+        pass
 
 
-def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, done_word):
+def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, verb, done_word):
     """Runs `work` over `tasks` (see run_batch) under the progress bar and returns the exit status.
-    An outcome with a file problem (its `problem`) is one line on standard error and status 2; any
-    other goes to `handle(outcome)`, with the bar cleared, which returns the status it asks for
-    (0 for none). A file problem's 2 wins over findings' 1. A batch of several inputs ends, unless
-    `quiet`, with a line that sums it up from the outcomes' `unread` (stanzas not read) and
-    `nothing_recognised`, saying they were `done_word` ("converted")."""
+    An outcome with a file problem (its `problem`) is one line on standard error and status 2, and
+    so is a task whose worker process was lost ("cannot `verb` 'label': ...", from the task's
+    `source.label`); any other outcome goes to `handle(outcome)`, with the bar cleared, which
+    returns the status it asks for (0 for none). A file problem's 2 wins over findings' 1. A batch
+    of several inputs ends, unless `quiet`, with a line that sums it up from the outcomes' `unread`
+    (stanzas not read) and `nothing_recognised`, saying they were `done_word` ("converted") and
+    how many were not, for a problem of their own."""
     started = time.monotonic()
     cpus = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
     if jobs > cpus and len(tasks) > 1:
@@ -424,15 +477,18 @@ def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, done_word):
                   f"running {cpus}", file=sys.stderr)
         jobs = cpus
     status = 0
-    done = with_unread = with_nothing = not_readable = 0
+    done = with_unread = with_nothing = not_done = 0
     progress = Progress(len(tasks), enabled=not quiet)
     progress.start()
-    for outcome in run_batch(work, tasks, jobs):
+    # The batch first, so that it runs to its end (its workers let go) before the zip stops.
+    for outcome, task in zip(run_batch(work, tasks, jobs), tasks):
         progress.clear()
-        if outcome.problem is not None:
-            print(f"{prog}: {outcome.problem}", file=sys.stderr)
+        lost = isinstance(outcome, WorkerLost)
+        problem = f"cannot {verb} {task.source.label!r}: {outcome}" if lost else outcome.problem
+        if problem is not None:
+            print(f"{prog}: {problem}", file=sys.stderr)
             status = EXIT_FILE_ERROR
-            not_readable += 1
+            not_done += 1
         else:
             status = max(status, handle(outcome))
             done += 1
@@ -446,8 +502,8 @@ def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, done_word):
         details = [f"{count} with {what}" for count, what in counted if count]
         if details:
             said += f" ({', '.join(details)})"
-        if not_readable:
-            said += f", {not_readable} not readable,"
+        if not_done:
+            said += f", {not_done} not {done_word},"
         print(f"{prog}: {said} in {time.monotonic() - started:.1f} s", file=sys.stderr)
     return status
 

@@ -5,6 +5,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 from pathlib import Path
@@ -486,6 +487,23 @@ def test_json_output_is_one_document_per_input_that_the_schema_accepts(tmp_path)
     assert documents[0]["findings"] == [] and documents[1]["summary"]["error"] > 0
     assert documents[2]["counts"] == {"partitions": 0, "virtual_servers": 0, "pools": 0, "snat_pools": 0}
     assert [(f["check"], f["objects"], f["details"]) for f in documents[2]["findings"]] == [("nothing-read", [], {})]
+
+
+def test_ctrl_c_leaves_json_lines_whole(tmp_path):
+    # Each document (two findings on each of 10,000 pools) is far more than a pipe holds, so the
+    # audit is in the middle of writing the first one when the interrupt comes.
+    config = tmp_path / "lb.conf"
+    config.write_text("".join(pool(f"/Common/spare{number}") for number in range(10_000)), encoding="utf-8")
+    process = subprocess.Popen([sys.executable, "-m", "corvane_audit", "--format", "json", *[config] * 3],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    first = os.read(process.stdout.fileno(), 4096)
+    process.send_signal(signal.SIGINT)
+    rest, stderr = process.communicate(timeout=120)
+    assert process.returncode == 130 and b"Traceback" not in stderr, stderr.decode()
+    written = (first + rest).decode()
+    assert written.endswith("\n")
+    for line in written.splitlines():
+        assert json.loads(line)["source"] == str(config)
 
 
 # Every check finds something in one of these two.

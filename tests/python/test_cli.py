@@ -1,6 +1,9 @@
-"""The command-line converter, run as a separate process the way a user runs it."""
+"""The two commands as a user runs them, each in a process of its own, or in this one where a
+stand-in must take part: outputs, one-line problems of an input, standard output, memory."""
+import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 from pathlib import Path
@@ -8,6 +11,8 @@ from pathlib import Path
 import pytest
 
 import corvane
+import corvane_audit
+import corvane_cli
 
 SAMPLE = Path(__file__).resolve().parents[2] / "examples" / "sample.conf"
 CONSOLE_SCRIPT = Path(sys.executable).parent / "corvane-convert"
@@ -145,10 +150,14 @@ def test_an_input_that_cannot_be_read_is_one_line_and_the_others_are_still_read(
         assert "a.conf: 4 partitions" in result.stdout.decode()
 
 
-@pytest.mark.parametrize("command", ["corvane_cli", "corvane_audit"])
-def test_a_full_standard_output_is_one_line_and_status_2(command):
+@pytest.mark.parametrize("command, options", [
+    ("corvane_cli", ["--format", "json"]),
+    ("corvane_audit", ["--format", "json"]),
+    ("corvane_audit", ["--summary"]),  # the line for all the inputs too
+])
+def test_a_full_standard_output_is_one_line_and_status_2(command, options):
     with open("/dev/full", "wb") as full:
-        result = subprocess.run([sys.executable, "-m", command, str(SAMPLE), "--format", "json"], stdout=full,
+        result = subprocess.run([sys.executable, "-m", command, str(SAMPLE), *options], stdout=full,
                                 stderr=subprocess.PIPE, timeout=120)
     stderr = result.stderr.decode()
     assert result.returncode == 2 and "Traceback" not in stderr, stderr
@@ -170,6 +179,112 @@ def test_an_output_that_is_an_input_under_another_name_is_refused(tmp_path):
     assert result.returncode == 0, result.stderr.decode()
     assert original.read_bytes() == SAMPLE.read_bytes()
     assert sorted(os.listdir(out)) == ["edge-2.json", "edge.json"]
+
+
+def test_a_link_is_written_through_only_when_the_user_named_it(tmp_path):
+    outside = tmp_path / "outside.json"
+    outside.write_bytes(b"keep\n")
+    out = tmp_path / "out"
+    out.mkdir()
+    (out / "sample.json").symlink_to(outside)
+    result = run(SAMPLE, "--output-dir", out)
+    assert result.returncode == 0, result.stderr.decode()
+    assert outside.read_bytes() == b"keep\n"
+    assert os.listdir(out) == ["sample.json"] and not (out / "sample.json").is_symlink()
+    assert (out / "sample.json").read_bytes() == run(SAMPLE).stdout
+    # --output names the file the user chose, and a link there is written through as by a shell.
+    named = tmp_path / "named.json"
+    named.symlink_to(outside)
+    result = run(SAMPLE, "--output", named)
+    assert result.returncode == 0, result.stderr.decode()
+    assert named.is_symlink() and outside.read_bytes() == run(SAMPLE).stdout
+    # /dev/stdout leads to the pipe this test reads through a link whose text names no file.
+    assert run(SAMPLE, "--output", "/dev/stdout").stdout == run(SAMPLE).stdout
+
+
+COMMANDS = {"corvane_cli": ("convert", corvane_cli.main), "corvane_audit": ("audit", corvane_audit.main)}
+
+
+def batch_options(command, out):
+    """The options that run `command` over several inputs, quietly, writing into `out`."""
+    return ["--quiet", *(["--output-dir", str(out)] if command == "corvane_cli" else ["--format", "json"])]
+
+
+def converted_or_audited(command, out, result_stdout, names):
+    """Whether exactly the inputs `names` were converted into `out`, or audited."""
+    if command == "corvane_cli":
+        return sorted(os.listdir(out)) == [f"{name}.json" for name in names]
+    sources = [json.loads(line)["source"] for line in result_stdout.splitlines()]
+    return [os.path.basename(source) for source in sources] == [name + ".conf" for name in names]
+
+
+@pytest.mark.parametrize("jobs", ["1", "2"])
+@pytest.mark.parametrize("command", COMMANDS)
+def test_running_out_of_memory_on_one_input_is_one_line_and_the_others_go_on(tmp_path, monkeypatch, capsys,
+                                                                             command, jobs):
+    real_read = corvane.read
+
+    def read_or_run_out(text, **options):
+        if "# huge" in text:
+            raise MemoryError
+        return real_read(text, **options)
+
+    # Workers are forked from this process, so they read through the stand-in too.
+    monkeypatch.setattr(corvane, "read", read_or_run_out)
+    monkeypatch.chdir(tmp_path)
+    sample = SAMPLE.read_text(encoding="utf-8")
+    for name, text in [("a", sample), ("b", sample + "# huge\n"), ("c", sample)]:
+        Path(f"{name}.conf").write_text(text, encoding="utf-8")
+    verb, main = COMMANDS[command]
+    status = main(["a.conf", "b.conf", "c.conf", "-j", jobs, *batch_options(command, "out")], prog=command)
+    captured = capsys.readouterr()
+    assert status == 2
+    assert captured.err == f"{command}: cannot {verb} 'b.conf': out of memory\n"
+    assert converted_or_audited(command, tmp_path / "out", captured.out, ["a", "c"])
+
+
+# Runs a command with its address space capped some hundreds of MB above what it holds once loaded.
+CAPPED = """
+import importlib, re, resource, sys
+command = importlib.import_module(sys.argv[1])
+with open("/proc/self/status") as status:
+    size = int(re.search(r"^VmSize:\\s+(\\d+) kB", status.read(), re.MULTILINE).group(1)) * 1024
+resource.setrlimit(resource.RLIMIT_AS, (size + 512 * 2**20, resource.RLIM_INFINITY))
+sys.exit(command.main(sys.argv[2:], prog=sys.argv[1]))
+"""
+
+
+@pytest.mark.parametrize("jobs", ["1", "2"])
+@pytest.mark.parametrize("command", COMMANDS)
+def test_an_input_too_large_for_memory_is_one_line_and_the_others_go_on(tmp_path, command, jobs):
+    for name in ("a", "c"):
+        shutil.copy(SAMPLE, tmp_path / f"{name}.conf")
+    with open(tmp_path / "b.conf", "wb") as big:
+        os.truncate(big.fileno(), 4 * 2**30)  # sparse: it takes no room on disk
+    result = subprocess.run([sys.executable, "-c", CAPPED, command, "a.conf", "b.conf", "c.conf", "-j", jobs,
+                             *batch_options(command, tmp_path / "out")], cwd=tmp_path, capture_output=True,
+                            timeout=120)
+    assert result.returncode == 2
+    assert result.stderr.decode() == f"{command}: cannot read 'b.conf': too large to read into memory\n"
+    assert converted_or_audited(command, tmp_path / "out", result.stdout.decode(), ["a", "c"])
+
+
+@pytest.mark.parametrize("jobs", ["1", "2"])
+@pytest.mark.parametrize("command", COMMANDS)
+def test_in_a_folder_what_is_no_regular_file_is_one_line_unopened_and_sub_folders_are_passed_over(
+        tmp_path, monkeypatch, command, jobs):
+    monkeypatch.chdir(tmp_path)  # a socket's path must be short
+    (tmp_path / "in" / "sub").mkdir(parents=True)
+    for name in ("in/a.conf", "in/d.conf", "in/sub/c.conf"):
+        shutil.copy(SAMPLE, name)
+    os.mkfifo("in/b.conf")  # nobody writes to it: opening it would wait for ever
+    with socket.socket(socket.AF_UNIX) as listener:
+        listener.bind("in/c.sock")
+        result = run("in", "-j", jobs, *batch_options(command, "out"), command=(sys.executable, "-m", command))
+    assert result.returncode == 2
+    assert result.stderr.decode().splitlines() == [f"python -m {command}: 'in/{name}' is not a regular file"
+                                                   for name in ("b.conf", "c.sock")]
+    assert converted_or_audited(command, tmp_path / "out", result.stdout.decode(), ["a", "d"])
 
 
 def test_more_processes_than_cpus_are_capped_and_said_so(tmp_path):

@@ -1,14 +1,17 @@
-"""Batches in several processes: corvane_fleet.run_batch."""
+"""Batches in several processes: corvane_fleet.run_batch, and run_with_progress around it."""
 import multiprocessing
 import os
 import select
 import signal
 import subprocess
 import sys
+import time
+from pathlib import Path
+from types import SimpleNamespace
 
 import pytest
 
-from corvane_fleet import run_batch
+from corvane_fleet import WorkerLost, run_batch, run_with_progress
 
 # Set by an item's work to let another item's work finish; the workers are forked from this
 # process, so they share it.
@@ -38,26 +41,73 @@ def test_results_come_in_the_order_of_the_items_whatever_finishes_first(fresh_ga
     assert multiprocessing.active_children() == []
 
 
+@pytest.fixture
+def hang_guard():
+    """Fails a test that would otherwise hang for ever; the bound says nothing of how fast it is."""
+    def expire(signum, frame):
+        raise TimeoutError("the batch hangs")
+
+    previous = signal.signal(signal.SIGALRM, expire)
+    signal.alarm(HANG_GUARD_MS // 1000)
+    yield
+    signal.alarm(0)
+    signal.signal(signal.SIGALRM, previous)
+
+
 def fail_on_one(number):
     if number == 1:
         raise ValueError(f"item {number}")
     return number
 
 
-def end_on_one(number):
-    if number == 1:
+def test_an_error_in_the_work_is_raised_and_the_workers_stop():
+    results = run_batch(fail_on_one, [0, 1, 2], 2)
+    with pytest.raises(ValueError, match="item 1"):
+        list(results)
+    assert multiprocessing.active_children() == []
+
+
+def end_as_told(item):
+    """An item is (number, how its worker ends): None for not at all."""
+    number, end = item
+    if end == "exit":
         os._exit(3)
+    if end == "kill":
+        os.kill(os.getpid(), signal.SIGKILL)
     return number
 
 
-@pytest.mark.parametrize("work, expected, message", [
-    (fail_on_one, ValueError, "item 1"),
-    (end_on_one, RuntimeError, r"a worker process ended unexpectedly \(exit status 3\)"),
+@pytest.mark.parametrize("ends", [
+    [None, "exit", None, None, None],
+    [None, None, None, "kill"],  # no item is left for a new worker
+    ["kill", "exit", "kill", "kill", None],  # every worker dies: only new ones go on
+], ids=["one-of-several", "the-last", "all-but-one"])
+def test_a_worker_that_dies_loses_its_item_alone_and_a_new_one_does_the_rest(ends, hang_guard):
+    lost = {"exit": WorkerLost(3), "kill": WorkerLost(-signal.SIGKILL)}
+    results = list(run_batch(end_as_told, list(enumerate(ends)), 2))
+    assert results == [lost[end] if end else number for number, end in enumerate(ends)]
+    assert multiprocessing.active_children() == []
+
+
+@pytest.mark.parametrize("exitcode, said", [
+    (-signal.SIGKILL, "the worker process was killed by signal 9"),
+    (3, "the worker process ended with status 3"),
 ])
-def test_an_error_or_a_worker_that_dies_is_raised_and_the_workers_stop(work, expected, message):
-    results = run_batch(work, [0, 1, 2], 2)
-    with pytest.raises(expected, match=message):
-        list(results)
+def test_a_lost_worker_says_how_it_ended(exitcode, said):
+    assert str(WorkerLost(exitcode)) == said
+
+
+def outcome_of(task):
+    return SimpleNamespace(problem=None, unread=0, nothing_recognised=False)
+
+
+def test_a_batch_run_to_its_end_lets_its_workers_end_by_themselves(monkeypatch):
+    terminated = []
+    monkeypatch.setattr(multiprocessing.Process, "terminate", lambda worker: terminated.append(worker.pid))
+    tasks = [SimpleNamespace(source=SimpleNamespace(label=f"lb{number}.conf")) for number in range(4)]
+    assert run_with_progress(outcome_of, tasks, 2, True, "prog", lambda outcome: 0, verb="convert",
+                             done_word="converted") == 0
+    assert terminated == []
     assert multiprocessing.active_children() == []
 
 
@@ -116,15 +166,33 @@ def wait_until_ended(pids):
 HANG_GUARD_MS = 120_000
 
 
-def test_workers_whose_parent_is_killed_finish_their_item_and_end_quietly(tmp_path):
+def wait_until_reading_a_socket(pids):
+    """Returns once the processes `pids` sleep in a read from a socket; the count of looks only
+    keeps a failure from hanging the suite."""
+    for _ in range(12_000):
+        if all("unix_stream_read" in Path(f"/proc/{pid}/wchan").read_text() for pid in pids):
+            return
+        time.sleep(0.01)
+    pytest.fail("the workers do not wait for their next item")
+
+
+# Killed at work, the parent has no result of theirs: each finds the parent gone as it sends.
+# Stopped, then killed once they sent their results and wait for the next item: the results
+# unread make the parent's end reset, not merely closed.
+@pytest.mark.parametrize("results_sent", [False, True], ids=["killed-at-work", "killed-with-results-unread"])
+def test_workers_whose_parent_is_killed_finish_their_item_and_end_quietly(tmp_path, results_sent):
     flag = tmp_path / "go"
     parent = subprocess.Popen([sys.executable, "-c", ORPHANING_PARENT, str(flag)],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     try:
         workers = [int(parent.stdout.readline()) for _ in range(2)]
+        if results_sent:
+            parent.send_signal(signal.SIGSTOP)
+            flag.touch()
+            wait_until_reading_a_socket(workers)
         parent.kill()
         parent.wait()
-        flag.touch()
+        flag.touch(exist_ok=True)
         wait_until_ended(workers)
         assert parent.stderr.read() == b""
     finally:

@@ -10,6 +10,7 @@ import signal
 import subprocess
 import sys
 import time
+from contextlib import suppress
 from pathlib import Path
 
 import pytest
@@ -260,7 +261,7 @@ def test_in_a_batch_a_file_problem_is_one_line_and_the_rest_is_converted(tmp_pat
     lines = result.stderr.decode().splitlines()
     assert lines[0] == f"python -m corvane_cli: {str(tmp_path / 'bad.conf')!r} is not UTF-8 text: byte 0xff on line 2 (offset 23)"
     assert lines[1].startswith(f"{tmp_path / 'good.conf'}: ")
-    assert SUMMARY.fullmatch(lines[2]).group(1) == "1 input converted, 1 not readable,"
+    assert SUMMARY.fullmatch(lines[2]).group(1) == "1 input converted, 1 not converted,"
     assert len(lines) == 3
     assert os.listdir(tmp_path / "out") == ["good.json"]
 
@@ -268,7 +269,7 @@ def test_in_a_batch_a_file_problem_is_one_line_and_the_rest_is_converted(tmp_pat
 @pytest.mark.parametrize("contents, options, summary", [
     ([GOOD_POOL, GOOD_POOL], [], "2 inputs converted"),
     ([GOOD_POOL + BROKEN_VIRTUAL, BROKEN_VIRTUAL, "", b"\xff"], [],
-     "3 inputs converted (2 with stanzas not read, 2 with nothing recognised), 1 not readable,"),
+     "3 inputs converted (2 with stanzas not read, 2 with nothing recognised), 1 not converted,"),
     ([GOOD_POOL, b"\xff"], ["--quiet"], None),
 ])
 def test_a_batch_ends_with_a_line_that_sums_it_up(tmp_path, contents, options, summary):
@@ -363,6 +364,66 @@ def test_ctrl_c_exits_130_without_a_traceback(tmp_path, command, jobs):
                 os.close(writer)
         process.stdout.close()
         process.stderr.close()
+
+
+def children(process):
+    """The process ids of the children of `process`."""
+    return [int(pid) for listing in Path(f"/proc/{process.pid}/task").glob("*/children")
+            for pid in listing.read_text().split()]
+
+
+def child_holding_open(process, path):
+    """The child of `process` that has the file `path` open, once one has. A reader that waits in
+    `open` for a writer to come holds the named pipe only once `open` returns."""
+    # The count of looks only keeps a failure from hanging the suite.
+    for _ in range(12_000):
+        for pid in children(process):
+            with suppress(FileNotFoundError):  # a worker that has just ended
+                if any(os.path.realpath(link) == str(path) for link in Path(f"/proc/{pid}/fd").iterdir()):
+                    return pid
+        time.sleep(0.01)
+    pytest.fail(f"no child of the command opened {path}")
+
+
+@pytest.mark.skipif(len(os.sched_getaffinity(0)) < 2, reason="-j 2 runs no worker on one CPU")
+@pytest.mark.parametrize("command, verb", [("corvane_cli", "convert"), ("corvane_audit", "audit")])
+def test_a_worker_killed_mid_batch_loses_its_input_alone(tmp_path, command, verb):
+    fleet = tmp_path / "fleet"
+    fleet.mkdir()
+    for name in ("a", "c", "d"):
+        shutil.copy(SAMPLE, fleet / f"{name}.conf")
+    # A worker opens the named pipe and waits for text that never comes, until it is killed.
+    pipe = fleet / "b.conf"
+    os.mkfifo(pipe)
+    out = tmp_path / "out"
+    outputs = ["--output-dir", str(out)] if command == "corvane_cli" else []
+    process = subprocess.Popen([sys.executable, "-m", command, *(fleet / f"{name}.conf" for name in "abcd"),
+                                "-j", "2", *outputs],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+    writer = open_once_read(pipe, process)
+    try:
+        assert writer is not None, process.stderr.read().decode()
+        os.kill(child_holding_open(process, pipe), signal.SIGKILL)
+    finally:
+        if writer is not None:
+            os.close(writer)
+    stdout, stderr = process.communicate(timeout=120)
+    assert process.returncode == 2, stderr.decode()
+    prog = f"python -m {command}: "
+    problems = [line for line in stderr.decode().splitlines() if line.startswith(prog)]
+    assert problems[0] == f"{prog}cannot {verb} {str(pipe)!r}: the worker process was killed by signal 9"
+    assert re.fullmatch(f"{prog}3 inputs {verb}ed, 1 not {verb}ed, in .* s", problems[1])
+    assert len(problems) == 2 and b"Traceback" not in stderr
+    if command == "corvane_cli":
+        expected = corvane.LTM(SAMPLE.read_text(encoding="utf-8")).to_json()
+        assert sorted(os.listdir(out)) == ["a.json", "c.json", "d.json"]
+        for name in os.listdir(out):
+            assert corvane.LTM.from_json((out / name).read_text(encoding="utf-8")).to_json() == expected, name
+    else:
+        assert [line.split(":")[0] for line in stdout.decode().splitlines()] == \
+            [str(fleet / f"{name}.conf") for name in "acd"]
+    with pytest.raises(ProcessLookupError):
+        os.killpg(process.pid, 0)  # no worker is left in the command's process group
 
 
 @pytest.fixture(scope="module")

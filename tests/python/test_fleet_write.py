@@ -95,6 +95,43 @@ def test_a_symbolic_link_is_written_through(tmp_path):
     assert os.listdir(tmp_path / "real") == ["lb.json"]
 
 
+def a_link_to_a_file_elsewhere(place, elsewhere):
+    elsewhere.write_bytes(OLD)
+    elsewhere.chmod(0o604)
+    place.symlink_to(elsewhere)
+
+
+def a_link_to_nothing(place, elsewhere):
+    place.symlink_to(elsewhere)
+
+
+def a_named_pipe(place, elsewhere):
+    os.mkfifo(place)
+    # Read without waiting: a pipe wrongly written to would otherwise hold the test up for ever.
+    return os.open(place, os.O_RDONLY | os.O_NONBLOCK)
+
+
+@pytest.mark.parametrize("found", [a_link_to_a_file_elsewhere, a_link_to_nothing, a_named_pipe])
+def test_a_name_the_command_made_is_replaced_whatever_is_found_there(tmp_path, umask_027, found):
+    (tmp_path / "out").mkdir()
+    place, elsewhere = tmp_path / "out" / "lb.json", tmp_path / "elsewhere.json"
+    reader = found(place, elsewhere)
+    try:
+        write_atomically(str(place), NEW, follow_links=False)
+        if reader is not None:
+            assert os.read(reader, len(NEW)) == b"", "nothing was written into the pipe"
+    finally:
+        if reader is not None:
+            os.close(reader)
+    assert not place.is_symlink() and place.read_bytes() == NEW
+    assert stat.S_IMODE(os.stat(place).st_mode) == 0o640, "the permissions of a new file"
+    assert os.listdir(tmp_path / "out") == ["lb.json"]
+    if found is a_link_to_a_file_elsewhere:
+        assert elsewhere.read_bytes() == OLD and stat.S_IMODE(os.stat(elsewhere).st_mode) == 0o604
+    else:
+        assert not elsewhere.exists()
+
+
 def test_a_path_that_is_no_regular_file_is_written_to_not_replaced(tmp_path):
     pipe = tmp_path / "pipe"
     os.mkfifo(pipe)

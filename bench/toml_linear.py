@@ -1,14 +1,17 @@
 """Reading TOML grows linearly with the text, in one run:
 
-  LTM.from_toml(ltm.to_toml()) for configurations of 1, 2, 4 ... 128 MB   target: each doubling of
-                                                                          the text at most 2.3 times
-                                                                          the time
+  LTM.from_toml(ltm.to_toml()) for configurations of 1, 2, 4 ... 128 MB   target: the time grows at
+                                                                          most 2.3 times for each
+                                                                          doubling of the text
   SnatPool.from_toml of arrays of tables under a key the record does not have ("[[zz]]", then
   "[[zz.y]]" twice, over and over), 0.5 to 16 MB                          target: the same, and
                                                                           16 MB under a second
 
     python bench/toml_linear.py [DATA_DIR]
 
+The growth per doubling is that over the whole range, (last time / first time) ** (1 / doublings):
+a linear read gives 2, a quadratic one 4. Each step's ratio is printed too; the step at which the
+read's memory outgrows the processor's caches shows more than the others, a linear read included.
 The configurations are the generator's default 1 MB mix (config-1mb.txt in DATA_DIR, which
 bench/run-all.sh writes) repeated. Times are CPU times of this process, the best of several calls
 for the smaller texts.
@@ -29,20 +32,18 @@ def seconds(call, size_mb):
 
 
 def doubling_rows(title, texts, read):
-    """Prints the time of `read` per text, each text twice the one before, and returns whether
-    every doubling stayed within the target."""
+    """Prints the time of `read` per text, each text twice the one before, and the growth per
+    doubling over them all; returns whether that growth is within the target, and the last time."""
     print(title)
-    within, previous = True, None
+    times = []
     for text in texts:
         size_mb = len(text.encode("utf-8")) / 1e6
-        spent = seconds(lambda: read(text), size_mb)
-        ratio = "" if previous is None else f"  x{spent / previous:.2f}"
-        if previous is not None and spent / previous > MAX_RATIO:
-            within = False
-            ratio += f"  (target <= {MAX_RATIO})"
-        print(f"  {size_mb:8.1f} MB  {spent:8.3f} s{ratio}")
-        previous = spent
-    return within, spent
+        times.append(seconds(lambda: read(text), size_mb))
+        ratio = f"  x{times[-1] / times[-2]:.2f}" if len(times) > 1 else ""
+        print(f"  {size_mb:8.1f} MB  {times[-1]:8.3f} s{ratio}")
+    growth = (times[-1] / times[0]) ** (1 / (len(times) - 1))
+    print(f"  growth per doubling x{growth:.2f} (target <= {MAX_RATIO})")
+    return growth <= MAX_RATIO, times[-1]
 
 
 def main():

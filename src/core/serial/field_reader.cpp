@@ -94,6 +94,8 @@ class SkipFrame final : public ReadFrame {
     return Step::more;
   }
   bool skips_next_value() const noexcept override { return true; }
+  // A value of the wrong kind is refused for its nesting first.
+  bool ignores_next_value() const noexcept override { return !pending_; }
 
  private:
   std::size_t base_depth_;

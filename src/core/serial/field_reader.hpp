@@ -39,6 +39,9 @@ class ReadFrame {
   virtual Step on_event(FieldReader& reader, const Event& event) = 0;
   // Whether the next value in this container is skipped rather than read.
   virtual bool skips_next_value() const noexcept { return false; }
+  // Whether nothing inside the next value can matter, not even its nesting: a reader holding the
+  // whole value may then give its start and its end alone.
+  virtual bool ignores_next_value() const noexcept { return skips_next_value(); }
 };
 
 class FieldReader {
@@ -55,6 +58,8 @@ class FieldReader {
   // Whether the next value is skipped (under an unknown key, beyond a record's fields, or inside a
   // value being skipped) rather than read: only its syntax matters.
   bool skips_next_value() const noexcept { return !frames_.empty() && frames_.back()->skips_next_value(); }
+  // Whether nothing inside the next value can matter (see ReadFrame).
+  bool ignores_next_value() const noexcept { return !frames_.empty() && frames_.back()->ignores_next_value(); }
   // Forgets everything fed so far, to read the value again from its first event; the record is
   // set back to its read defaults when that event opens it.
   void restart() noexcept;

@@ -37,6 +37,8 @@ std::string described(std::string_view kind, const Value& value) {
 }
 
 // Feeds a parsed tree to the field reader without recursion: one frame per open table or array.
+// The entries of the open tables, in document order, share one stack. A value the reader ignores
+// whole is given as its start and end alone.
 class TreeWalker {
  public:
   explicit TreeWalker(FieldReader& reader) noexcept : reader_(reader) {}
@@ -45,8 +47,9 @@ class TreeWalker {
     if (!enter(root)) return false;
     while (!frames_.empty()) {
       Frame& frame = frames_.back();
-      if (frame.next == frame.size()) {
+      if (frame.next == frame.size) {
         const Position end = frame.position;
+        if (frame.array == nullptr) entries_.resize(frame.first);
         frames_.pop_back();
         if (!feed_container(EventKind::end, end)) return false;
         continue;
@@ -56,7 +59,7 @@ class TreeWalker {
         if (!enter((*frame.array)[index])) return false;
         continue;
       }
-      const auto [key, node] = frame.entries[index];
+      const auto [key, node] = entries_[frame.first + index];
       Event event;
       event.position = position_of(key->source());
       event.scalar.kind = ScalarKind::string;
@@ -67,12 +70,14 @@ class TreeWalker {
   }
 
  private:
+  using Entry = std::pair<const toml::key*, const toml::node*>;
+
   struct Frame {
     Position position;
-    const toml::array* array = nullptr;
-    std::vector<std::pair<const toml::key*, const toml::node*>> entries;  // in document order
-    std::size_t next = 0;
-    std::size_t size() const noexcept { return array != nullptr ? array->size() : entries.size(); }
+    const toml::array* array;  // else a table, whose entries start at `first`
+    std::size_t first;
+    std::size_t size;
+    std::size_t next;
   };
 
   bool feed_container(EventKind kind, Position at) {
@@ -84,23 +89,28 @@ class TreeWalker {
 
   bool enter(const toml::node& node) {
     const Position at = position_of(node.source());
-    if (const toml::table* table = node.as_table()) {
-      Frame frame{at, nullptr, {}, 0};
-      frame.entries.reserve(table->size());
-      for (const auto& [key, value] : *table) frame.entries.emplace_back(&key, &value);
-      std::stable_sort(frame.entries.begin(), frame.entries.end(), [](const auto& a, const auto& b) {
-        const auto& x = a.first->source().begin;
-        const auto& y = b.first->source().begin;
-        return x.line != y.line ? x.line < y.line : x.column < y.column;
-      });
-      frames_.push_back(std::move(frame));
-      return feed_container(EventKind::map_start, at);
+    const toml::table* table = node.as_table();
+    const toml::array* array = table == nullptr ? node.as_array() : nullptr;
+    if (table == nullptr && array == nullptr) return reader_.feed(scalar_event(node, at));
+    const EventKind start = table != nullptr ? EventKind::map_start : EventKind::seq_start;
+    if (reader_.ignores_next_value()) return feed_container(start, at) && feed_container(EventKind::end, at);
+    if (array != nullptr) {
+      frames_.push_back(Frame{at, array, 0, array->size(), 0});
+      return feed_container(start, at);
     }
-    if (const toml::array* array = node.as_array()) {
-      frames_.push_back(Frame{at, array, {}, 0});
-      return feed_container(EventKind::seq_start, at);
-    }
-    return reader_.feed(scalar_event(node, at));
+    const std::size_t first = entries_.size();
+    for (const auto& [key, value] : *table) entries_.emplace_back(&key, &value);
+    // By place in the text, then in the table's own order (by key), as a stable sort would leave
+    // them, without the buffer a stable sort takes for each table.
+    std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(first), entries_.end(), [](const Entry& a, const Entry& b) {
+      const auto& x = a.first->source().begin;
+      const auto& y = b.first->source().begin;
+      if (x.line != y.line) return x.line < y.line;
+      if (x.column != y.column) return x.column < y.column;
+      return a.first->str() < b.first->str();
+    });
+    frames_.push_back(Frame{at, nullptr, first, entries_.size() - first, 0});
+    return feed_container(start, at);
   }
 
   Event scalar_event(const toml::node& node, Position at) {
@@ -138,6 +148,7 @@ class TreeWalker {
 
   FieldReader& reader_;
   std::vector<Frame> frames_;
+  std::vector<Entry> entries_;
   std::string description_;  // the text of the last date or time value
 };
 

@@ -164,6 +164,34 @@ def test_a_full_standard_output_is_one_line_and_status_2(command, options):
     assert "cannot write standard output: No space left on device" in stderr
 
 
+@pytest.fixture
+def small_filesystem(tmp_path):
+    """A folder on a filesystem of 64 KB, where the system lets this process make one."""
+    place = tmp_path / "small"
+    place.mkdir()
+    made = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", str(place)], capture_output=True)
+    if made.returncode != 0:
+        pytest.skip("no small filesystem can be made here: " + made.stderr.decode().strip())
+    try:
+        yield place
+    finally:
+        subprocess.run(["umount", str(place)], check=True)
+
+
+def test_an_output_that_fills_the_disk_leaves_the_previous_file(tmp_path, small_filesystem, sample_json):
+    previous = small_filesystem / "edge.json"
+    previous.write_text(sample_json)
+    big = tmp_path / "edge.conf"
+    big.write_text(SAMPLE.read_text(encoding="utf-8").replace("ltm pool /Common/", "ltm pool /Common/p") * 50)
+    result = run(big, "--output-dir", small_filesystem)
+    stderr = result.stderr.decode()
+    assert result.returncode == 2 and "Traceback" not in stderr, stderr
+    assert [line for line in stderr.splitlines() if "cannot write" in line] == [
+        f"python -m corvane_cli: cannot write {str(previous)!r}: No space left on device"], stderr
+    assert previous.read_text() == sample_json
+    assert os.listdir(small_filesystem) == ["edge.json"]
+
+
 def test_an_output_that_is_an_input_under_another_name_is_refused(tmp_path):
     original = tmp_path / "edge.conf"
     shutil.copy(SAMPLE, original)

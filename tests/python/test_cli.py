@@ -282,6 +282,7 @@ sys.exit(command.main(sys.argv[2:], prog=sys.argv[1]))
 """
 
 
+@pytest.mark.skipif("ASAN_OPTIONS" in os.environ, reason="the sanitizers reserve address space of their own")
 @pytest.mark.parametrize("jobs", ["1", "2"])
 @pytest.mark.parametrize("command", COMMANDS)
 def test_an_input_too_large_for_memory_is_one_line_and_the_others_go_on(tmp_path, command, jobs):

@@ -30,7 +30,7 @@ __all__ = [
     "Kind",
     "Progress",
     "Tally",
-    "WorkerLost",
+    "ItemLost",
     "counts_phrase",
     "describe_os_error",
     "expand_inputs",
@@ -346,15 +346,24 @@ INTERRUPT_CHECK_SECONDS = 0.1
 
 
 @dataclass(frozen=True)
-class WorkerLost:
-    """run_batch's result for an item whose worker process ended before it was done."""
+class ItemLost:
+    """run_batch's result for an item whose result never came back: its worker process ended
+    before it was done, or the result did not fit in memory on its way back."""
 
-    exitcode: int  # as multiprocessing gives it: minus the signal's number when a signal ended it
+    reason: str
+
+    @classmethod
+    def worker_ended(cls, exitcode):
+        """`exitcode` as multiprocessing gives it: minus the signal's number when a signal ended it."""
+        if exitcode < 0:
+            return cls(f"the worker process was killed by signal {-exitcode}")
+        return cls(f"the worker process ended with status {exitcode}")
 
     def __str__(self):
-        if self.exitcode < 0:
-            return f"the worker process was killed by signal {-self.exitcode}"
-        return f"the worker process ended with status {self.exitcode}"
+        return self.reason
+
+
+_OUT_OF_MEMORY = ItemLost("out of memory")
 
 
 def run_batch(work, items, jobs):
@@ -362,7 +371,7 @@ def run_batch(work, items, jobs):
     than one item, the calls run in that many worker processes, each handed one item at a time;
     `work` must then be a module-level function and its argument and result picklable. An
     exception in `work` is raised here. A worker that dies (killed, out of memory) takes only the
-    item it had in hand with it: that item's result is a WorkerLost, and a new worker takes the
+    item it had in hand with it: that item's result is an ItemLost, and a new worker takes the
     dead one's place for the items left. Leaving the loop early (an interrupt, an error) stops the
     workers at once."""
     if jobs <= 1 or len(items) <= 1:
@@ -387,14 +396,19 @@ def run_batch(work, items, jobs):
                     try:
                         done, succeeded, result = connection.recv()
                         del in_hand[connection]
-                    except (EOFError, ConnectionError):
-                        # The worker has died with its item in hand. The item may be what killed
-                        # it, so it is not tried again; the items left go to a new worker.
+                    except (EOFError, ConnectionError, MemoryError) as error:
+                        # The worker has died with its item in hand, or its result did not fit
+                        # here, which leaves its pipe in an unknown state. The item may be what
+                        # killed it, so it is not tried again; the items left go to a new worker.
                         done = in_hand.pop(connection)
                         worker = workers.pop(connection)
                         connection.close()
+                        if isinstance(error, MemoryError):
+                            worker.terminate()
                         worker.join()
-                        succeeded, result = True, WorkerLost(worker.exitcode)
+                        succeeded = True
+                        result = _OUT_OF_MEMORY if isinstance(error, MemoryError) else \
+                            ItemLost.worker_ended(worker.exitcode)
                         connection = _start(work, workers) if pending else None
                     if connection is not None:
                         _hand(connection, pending, in_hand)
@@ -451,9 +465,16 @@ def _serve(work, connection, parent_ends):
     try:
         for index, item in iter(connection.recv, None):
             try:
-                connection.send((index, True, work(item)))
+                result = work(item)
             except Exception as error:
                 connection.send((index, False, error))
+                continue
+            try:
+                connection.send((index, True, result))
+            except MemoryError:
+                # A message is written only once it is whole, so the pipe is still sound.
+                del result
+                connection.send((index, True, _OUT_OF_MEMORY))
     except (EOFError, ConnectionError):
         # The parent has gone, and with it whoever wanted the rest. Its end is reset rather than
         # closed when it left results unread.
@@ -483,7 +504,7 @@ def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, verb, done_word
     # The batch first, so that it runs to its end (its workers let go) before the zip stops.
     for outcome, task in zip(run_batch(work, tasks, jobs), tasks):
         progress.clear()
-        lost = isinstance(outcome, WorkerLost)
+        lost = isinstance(outcome, ItemLost)
         problem = f"cannot {verb} {task.source.label!r}: {outcome}" if lost else outcome.problem
         if problem is not None:
             print(f"{prog}: {problem}", file=sys.stderr)

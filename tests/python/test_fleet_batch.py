@@ -11,7 +11,7 @@ from types import SimpleNamespace
 
 import pytest
 
-from corvane_fleet import WorkerLost, run_batch, run_with_progress
+from corvane_fleet import ItemLost, run_batch, run_with_progress
 
 # Set by an item's work to let another item's work finish; the workers are forked from this
 # process, so they share it.
@@ -83,7 +83,7 @@ def end_as_told(item):
     ["kill", "exit", "kill", "kill", None],  # every worker dies: only new ones go on
 ], ids=["one-of-several", "the-last", "all-but-one"])
 def test_a_worker_that_dies_loses_its_item_alone_and_a_new_one_does_the_rest(ends, hang_guard):
-    lost = {"exit": WorkerLost(3), "kill": WorkerLost(-signal.SIGKILL)}
+    lost = {"exit": ItemLost.worker_ended(3), "kill": ItemLost.worker_ended(-signal.SIGKILL)}
     results = list(run_batch(end_as_told, list(enumerate(ends)), 2))
     assert results == [lost[end] if end else number for number, end in enumerate(ends)]
     assert multiprocessing.active_children() == []
@@ -94,7 +94,32 @@ def test_a_worker_that_dies_loses_its_item_alone_and_a_new_one_does_the_rest(end
     (3, "the worker process ended with status 3"),
 ])
 def test_a_lost_worker_says_how_it_ended(exitcode, said):
-    assert str(WorkerLost(exitcode)) == said
+    assert str(ItemLost.worker_ended(exitcode)) == said
+
+
+def out_of_memory():
+    raise MemoryError
+
+
+class TooLargeToSend:
+    def __reduce__(self):
+        raise MemoryError
+
+
+class TooLargeToReceive:
+    def __reduce__(self):
+        return out_of_memory, ()
+
+
+def result_too_large(number):
+    """Item 1's result cannot be sent back, item 2's cannot be taken in; the others come back."""
+    return {1: TooLargeToSend(), 2: TooLargeToReceive()}.get(number, number)
+
+
+def test_a_result_that_does_not_fit_in_memory_on_its_way_back_loses_its_item_alone(hang_guard):
+    lost = ItemLost("out of memory")
+    assert list(run_batch(result_too_large, [0, 1, 2, 3, 4], 2)) == [0, lost, lost, 3, 4]
+    assert multiprocessing.active_children() == []
 
 
 def outcome_of(task):

@@ -16,14 +16,7 @@ namespace corvane::fuzz {
 
 // Python hands the readers well-formed UTF-8 only; other bytes are checked for crashes but their
 // records are not expected to write back.
-inline bool is_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const text::Decoded decoded = text::decode_at(text, i);
-    if (decoded.code_point == text::invalid_code_point) return false;
-    i += decoded.length;
-  }
-  return true;
-}
+using text::is_utf8;
 
 // The record written in each format reads back as a record whose JSON is the same.
 template <class R>

@@ -34,6 +34,21 @@ Decoded decode_at(std::string_view text, std::size_t pos) noexcept {
   return {value, length};
 }
 
+bool is_utf8(std::string_view text) noexcept {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    // ASCII runs, the common case, eight bytes at a time.
+    if (at + 8 <= text.size() && is_ascii(text.substr(at, 8))) {
+      at += 8;
+      continue;
+    }
+    const Decoded decoded = decode_at(text, at);
+    if (decoded.code_point == invalid_code_point) return false;
+    at += decoded.length;
+  }
+  return true;
+}
+
 void append_utf8(std::string& out, char32_t code_point) {
   if (code_point < 0x80) {
     out.push_back(static_cast<char>(code_point));

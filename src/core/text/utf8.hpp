@@ -36,6 +36,10 @@ inline bool is_ascii(std::string_view text) noexcept {
 // Decodes the character that starts at `text[pos]`; `pos` must be < text.size().
 Decoded decode_at(std::string_view text, std::size_t pos) noexcept;
 
+// True when the whole text is well-formed UTF-8 (no overlong form, surrogate or value past
+// U+10FFFF): what a Python str encodes to.
+bool is_utf8(std::string_view text) noexcept;
+
 // Appends the UTF-8 encoding of `code_point` (a Unicode scalar value) to `out`.
 void append_utf8(std::string& out, char32_t code_point);
 

@@ -25,3 +25,38 @@ TEST(IsAscii, FindsAHighByteAtEveryPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+using corvane::text::is_utf8;
+
+TEST(IsUtf8, TakesWellFormedTextOnly) {
+  const std::string valid[] = {"", "plain ascii text, long enough for words", "caf\xC3\xA9", "\xE2\x82\xAC",
+                               "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", std::string("a\0b", 3),
+                               "eight ok\xC3\xA9 then more ascii"};
+  for (const std::string& text : valid) EXPECT_TRUE(is_utf8(text)) << text;
+  const std::string invalid[] = {
+      "\x80",              // continuation without a lead
+      "caf\xC3",           // cut short at the end
+      "\xC3(",             // lead without its continuation
+      "\xC0\xAF",          // overlong
+      "\xED\xA0\x80",      // surrogate
+      "\xF4\x90\x80\x80",  // past U+10FFFF
+      "\xFF",
+      "sixteen ascii by\xE2\x82",  // cut short after whole words
+  };
+  for (const std::string& text : invalid) EXPECT_FALSE(is_utf8(text)) << text;
+}
+
+// A bad byte at every position around the eight-byte word is found.
+TEST(IsUtf8, FindsABadByteAtEveryPosition) {
+  for (std::size_t size = 1; size <= 20; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string text(size, 'a');
+      text[at] = '\xFF';
+      EXPECT_FALSE(is_utf8(text)) << size << " " << at;
+    }
+  }
+}
+
+}  // namespace

@@ -1,7 +1,8 @@
 #pragma once
-// The events every format reader turns its input into, and the failure the field reader reports.
-// A mapping is map_start, then key and value events in turn, then end; a sequence is seq_start,
-// its items, then end. Keys are scalar events whose text is the key.
+// The events every format reader turns its input into, the failure the field reader reports, and
+// the result every record reader returns. A mapping is map_start, then key and value events in
+// turn, then end; a sequence is seq_start, its items, then end. Keys are scalar events whose text
+// is the key.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -51,6 +52,15 @@ struct ReadError {
   std::string message;
   Position event;
   Position subject;
+};
+
+// A record read from text or state: the record on success, else the reader's text alone.
+template <class R>
+struct ReadResult {
+  std::optional<R> record;  // set on success
+  std::string error;        // the reader's text otherwise
+
+  explicit operator bool() const noexcept { return record.has_value(); }
 };
 
 }  // namespace corvane::serial

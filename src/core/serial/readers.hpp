@@ -14,14 +14,6 @@
 
 namespace corvane::serial {
 
-template <class R>
-struct ReadResult {
-  std::optional<R> record;  // set on success
-  std::string error;        // the reader's text otherwise
-
-  explicit operator bool() const noexcept { return record.has_value(); }
-};
-
 template <SchemaRecord R>
 ReadResult<R> read_record(std::string_view text,
                           std::optional<std::string> (*read)(std::string_view, FieldReader&)) {

@@ -2,9 +2,11 @@
 // Parameter matching for constructors, static methods and methods with parameters: positional
 // and keyword arguments are assigned to the named parameters, with the interpreter's own
 // TypeError texts for every mismatch.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 #include "python/error.hpp"
 #include "python/python.hpp"
@@ -16,6 +18,29 @@ template <std::size_t N>
 struct Signature {
   const char* function;              // "<Class>.<function>()", e.g. "LtmPath.partition()"
   std::array<const char*, N> names;  // every parameter, in order; each may be given either way
+};
+
+// A class name usable as a template argument: "Virtual", "partition".
+template <std::size_t N>
+struct ClassName {
+  char text[N];
+  constexpr ClassName(const char (&name)[N]) { std::copy_n(name, N, text); }  // NOLINT: literal names
+  constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+// "<Class>.<function>()" as a static C string, for argument-error messages.
+template <ClassName Class, ClassName Function>
+struct FunctionName {
+  static constexpr auto text = [] {
+    std::array<char, Class.view().size() + Function.view().size() + 4> out{};
+    auto end = std::copy_n(Class.view().data(), Class.view().size(), out.begin());
+    *end++ = '.';
+    end = std::copy_n(Function.view().data(), Function.view().size(), end);
+    *end++ = '(';
+    *end++ = ')';
+    *end = '\0';
+    return out;
+  }();
 };
 
 // The arguments of one call, as the interpreter hands them over: either the vectorcall layout

@@ -1,10 +1,10 @@
 #pragma once
-// Every class of the module, named by the C++ value its objects hold. A class is added in three
+// Every class of the module, named by the C++ value its objects hold. A class is added in four
 // places: its own file (bodies, method table, slot table with Py_tp_getset from
 // attribute_table<Record>() for a record, the PyType_Spec from make_spec, and the class_spec
 // specialisation returning it); one declaration below, so that any file can convert its values;
-// and one line in the registration order in module.cpp (not for a class that is never a module
-// attribute).
+// one line in the registration order in module.cpp (not for a class that is never a module
+// attribute); and one line in the kinds that state_function.cpp restores from a pickle.
 #include "core/model/records.hpp"
 #include "core/path/ltm_path.hpp"
 #include "python/class_object.hpp"

@@ -8,6 +8,7 @@
 #include "core/path/ltm_path.hpp"
 #include "python/class_object.hpp"
 #include "python/classes.hpp"
+#include "python/copy_methods.hpp"
 #include "python/error.hpp"
 #include "python/frame.hpp"
 #include "python/object.hpp"
@@ -60,6 +61,9 @@ constexpr Signature<1> equals_signature{"LtmPath.__eq__()", {"other"}};
 std::size_t length(const LtmPath& self) { return self.val().size(); }
 bool truth(const LtmPath& self) { return !self.val().empty(); }
 
+// Pickling and copying, as every record has them.
+const auto copies = CopyMethods<LtmPath, "LtmPath">::methods();
+
 PyMethodDef methods[] = {
     frame::method<val>("val", "val($self)\n--\n\n"),
     frame::method<port>("port", "port($self)\n--\n\n"),
@@ -71,6 +75,9 @@ PyMethodDef methods[] = {
     // Kept beside the comparison slot's own __eq__ wrapper: called by name it refuses a
     // non-LtmPath argument instead of answering NotImplemented.
     frame::method<equals, equals_signature>("__eq__", "__eq__($self, other)\n--\n\n", METH_COEXIST),
+    copies[0],
+    copies[1],
+    copies[2],
     {},
 };
 

@@ -9,6 +9,7 @@
 #include "python/frame.hpp"
 #include "python/python.hpp"
 #include "python/read_function.hpp"
+#include "python/state_function.hpp"
 
 namespace corvane::python {
 
@@ -75,11 +76,13 @@ Result<void> register_class(PyObject* module, const Registration& registration) 
   return {};
 }
 
-// The module's functions; `read` is not in `__all__`, which names the classes.
-PyMethodDef module_functions[2] = {};
+// The module's functions; `read` is not in `__all__`, which names the classes, nor `_from_state`,
+// which only pickle calls.
+PyMethodDef module_functions[3] = {};
 
 Result<Ref> initialise() {
   module_functions[0] = read_function_definition();
+  module_functions[1] = state_function_definition();
   module_definition.m_methods = module_functions;
   Ref module = Ref::steal(PyModule_Create2(&module_definition, PYTHON_API_VERSION));
   if (!module) return Error::fetch();

@@ -1,8 +1,9 @@
 #pragma once
 // The conversions every record class shares, written once over the record's field table:
-// to_json, to_yaml, to_toml, try_to_csv, to_dict, and the static readers from_json, from_yaml,
-// from_toml. A class file includes them with record_method_table<Record, "Class">(own methods),
-// so it declares only what is particular to it (new_default, its own methods).
+// to_json, to_yaml, to_toml, try_to_csv, to_dict, the static readers from_json, from_yaml,
+// from_toml, and pickling and copying (copy_methods.hpp). A class file includes them with
+// record_method_table<Record, "Class">(own methods), so it declares only what is particular to it
+// (new_default, its own methods).
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -23,6 +24,7 @@
 #include "core/serial/yaml_writer.hpp"
 #include "python/arguments.hpp"
 #include "python/conversion.hpp"
+#include "python/copy_methods.hpp"
 #include "python/dict_conversion.hpp"
 #include "python/error.hpp"
 #include "python/frame.hpp"
@@ -30,29 +32,6 @@
 #include "python/python.hpp"
 
 namespace corvane::python {
-
-// A class name usable as a template argument: "Virtual", "partition".
-template <std::size_t N>
-struct ClassName {
-  char text[N];
-  constexpr ClassName(const char (&name)[N]) { std::copy_n(name, N, text); }  // NOLINT: literal names
-  constexpr std::string_view view() const { return {text, N - 1}; }
-};
-
-// "<Class>.<function>()" as a static C string, for argument-error messages.
-template <ClassName Class, ClassName Function>
-struct FunctionName {
-  static constexpr auto text = [] {
-    std::array<char, Class.view().size() + Function.view().size() + 4> out{};
-    auto end = std::copy_n(Class.view().data(), Class.view().size(), out.begin());
-    *end++ = '.';
-    end = std::copy_n(Function.view().data(), Function.view().size(), end);
-    *end++ = '(';
-    *end++ = ')';
-    *end = '\0';
-    return out;
-  }();
-};
 
 // ---- the shared method bodies ----------------------------------------------------------------
 
@@ -115,14 +94,18 @@ PyMethodDef new_default_method() {
                                                                                     "new_default()\n--\n\n");
 }
 
-// The class's Py_tp_methods table: its own methods, then the shared conversions, then the end
-// marker. Built once; the table lives as long as the process.
+// The class's Py_tp_methods table: its own methods, then the shared conversions, then pickling
+// and copying, then the end marker. Built once; the table lives as long as the process.
 template <serial::SchemaRecord Record, ClassName Class, class... Own>
 PyMethodDef* record_method_table(Own... own) {
+  using Shared = RecordMethods<Record, Class>;
+  using Copies = CopyMethods<Record, Class>;
   static auto table = [&] {
-    auto shared = RecordMethods<Record, Class>::shared();
-    std::array<PyMethodDef, sizeof...(Own) + RecordMethods<Record, Class>::shared_count + 1> out{own...};
-    std::copy(shared.begin(), shared.end(), out.begin() + sizeof...(Own));
+    auto shared = Shared::shared();
+    auto copies = Copies::methods();
+    std::array<PyMethodDef, sizeof...(Own) + Shared::shared_count + Copies::count + 1> out{own...};
+    auto end = std::copy(shared.begin(), shared.end(), out.begin() + sizeof...(Own));
+    std::copy(copies.begin(), copies.end(), end);
     out.back() = PyMethodDef{};
     return out;
   }();

@@ -43,12 +43,14 @@ def test_all_is_the_registration_order():
     assert corvane.__all__ == REGISTRY_ORDER
 
 
-def test_module_offers_its_classes_and_read():
+def test_module_offers_its_classes_read_and_the_reconstructor_pickle_names():
     public = {name for name in dir(corvane) if not name.startswith("__")}
-    assert public == set(corvane.__all__) | {"read"}
+    assert public == set(corvane.__all__) | {"read", "_from_state"}
     for name in corvane.__all__:
         assert isinstance(getattr(corvane, name), type)
-    assert callable(corvane.read) and not isinstance(corvane.read, type)
+    for function in (corvane.read, corvane._from_state):
+        assert callable(function) and not isinstance(function, type)
+    assert corvane._from_state.__module__ == "corvane"
 
 
 def test_internal_failure_and_profile_are_not_module_attributes():
@@ -149,6 +151,15 @@ def test_record_classes_share_the_conversions(name):
     assert hasattr(cls, "new_default") == (name in WITH_NEW_DEFAULT or name == "Profile")
     if hasattr(cls, "new_default"):
         assert cls.new_default.__text_signature__ == "()"
+
+
+@pytest.mark.parametrize("name", RECORD_CLASSES + ["Profile", "LtmPath"])
+def test_every_class_pickles_and_copies_by_its_own_methods(name):
+    cls = profile_class() if name == "Profile" else getattr(corvane, name)
+    for method, parameters in [("__reduce__", ["self"]), ("__copy__", ["self"]), ("__deepcopy__", ["self", "memo"])]:
+        function = vars(cls)[method]
+        assert function.__doc__ is None
+        assert list(inspect.signature(function).parameters) == parameters
 
 
 @pytest.mark.parametrize(

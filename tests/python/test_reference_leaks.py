@@ -1,9 +1,12 @@
 """A guard against reference leaks: the main paths, run many times, must not keep memory."""
+import copy
 import gc
+import pickle
 import sys
 
 import pytest
 
+import corvane
 from corvane import LTM, LtmPath, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual, partition
 
 CONFIG = """auth partition Tenant {
@@ -50,6 +53,7 @@ def exercise():
     path.address(), path.full_path(), path.full_path(default_partition="Other")
     repr(path), str(path), len(path), bool(path), hash(path)
     path == LtmPath("/Common/x"), path != "x", path.__eq__(path)
+    pickle.loads(pickle.dumps(path)), copy.copy(path), copy.deepcopy(path)
     bare = LtmPath("vs1")
     bare.partition(None), bare.full_path("P"), bare.address()
     {path: 1}
@@ -77,6 +81,7 @@ def exercise_records():
     for obj in (ltm, *ltm.partitions, *ltm.virtual_servers, *ltm.pools, *ltm.snat_pools):
         cls = type(obj)
         str(obj), repr(obj), obj.to_dict()
+        pickle.loads(pickle.dumps(obj)), copy.copy(obj), copy.deepcopy(obj)
         cls.from_json(obj.to_json()), cls.from_yaml(obj.to_yaml()), cls.from_toml(obj.to_toml())
         try:
             obj.try_to_csv()
@@ -96,6 +101,8 @@ def exercise_records():
     pool.partition, pool.get_partition(), pool.get_partition("P"), pool.get_full_path("P")
     member = pool.members[1]
     member.get_dest_ip(), member.fqdn, member.name, member.port, str(member.fqdn), repr(member.fqdn)
+    for obj in (profile, snat, member, member.fqdn):
+        pickle.loads(pickle.dumps(obj)), copy.copy(obj), copy.deepcopy(obj)
     member.fqdn = MemberFqdn("x")
     member.ratio = 3
     pool.members = [member, PoolMember("m"), PoolMember.new_default()]
@@ -123,6 +130,10 @@ def exercise_records():
         lambda: setattr(member, "ratio", 70000),
         lambda: setattr(member, "name", "x"),
         lambda: LTM(val=5),
+        lambda: corvane._from_state("Pool", pickle.dumps(pool)),
+        lambda: corvane._from_state("Pool", pool.__reduce__()[1][1][:-1]),
+        lambda: corvane._from_state("Nope", b""),
+        lambda: corvane._from_state(b"Pool", b""),
     ):
         try:
             failing()

@@ -33,6 +33,12 @@ class LtmPath:
         """The length of the path text in UTF-8 bytes."""
     def __bool__(self) -> bool:
         """True when the path text is not empty."""
+    def __reduce__(self) -> tuple[Any, tuple[str, bytes]]:
+        """Pickles as corvane._from_state("LtmPath", state): the text exactly as held."""
+    def __copy__(self) -> LtmPath:
+        """A new path with the same text."""
+    def __deepcopy__(self, memo: dict[int, Any]) -> LtmPath:
+        """The same as __copy__: the object holds no Python object to copy further."""
 
 @final
 class partition:
@@ -74,6 +80,12 @@ class partition:
         """A CSV header line and one record line."""
     def to_dict(self) -> dict[str, Any]:
         """A new dict keyed by the serialized field names."""
+    def __reduce__(self) -> tuple[Any, tuple[str, bytes]]:
+        """Pickles as corvane._from_state("partition", state): every field, those JSON leaves out included."""
+    def __copy__(self) -> partition:
+        """A new partition holding a copy of every field; it shares nothing with this one."""
+    def __deepcopy__(self, memo: dict[int, Any]) -> partition:
+        """The same as __copy__: the object holds no Python object to copy further."""
 
 @type_check_only
 @final
@@ -114,6 +126,12 @@ class Profile:
         """A CSV header line and one record line."""
     def to_dict(self) -> dict[str, Any]:
         """A new dict keyed by the serialized field names."""
+    def __reduce__(self) -> tuple[Any, tuple[str, bytes]]:
+        """Pickles as corvane._from_state("Profile", state): every field, those JSON leaves out included."""
+    def __copy__(self) -> Profile:
+        """A new profile holding a copy of every field; it shares nothing with this one."""
+    def __deepcopy__(self, memo: dict[int, Any]) -> Profile:
+        """The same as __copy__: the object holds no Python object to copy further."""
 
 @final
 class Snat:
@@ -155,6 +173,12 @@ class Snat:
         """A CSV header line and one record line."""
     def to_dict(self) -> dict[str, Any]:
         """A new dict keyed by the serialized field names."""
+    def __reduce__(self) -> tuple[Any, tuple[str, bytes]]:
+        """Pickles as corvane._from_state("Snat", state): every field, those JSON leaves out included."""
+    def __copy__(self) -> Snat:
+        """A new translation setting holding a copy of every field; it shares nothing with this one."""
+    def __deepcopy__(self, memo: dict[int, Any]) -> Snat:
+        """The same as __copy__: the object holds no Python object to copy further."""
 
 @final
 class Virtual:
@@ -289,6 +313,12 @@ class Virtual:
         """A CSV header line and one record line; ValueError when a list or the snat is written."""
     def to_dict(self) -> dict[str, Any]:
         """A new dict keyed by the serialized field names."""
+    def __reduce__(self) -> tuple[Any, tuple[str, bytes]]:
+        """Pickles as corvane._from_state("Virtual", state): every field, those JSON leaves out included."""
+    def __copy__(self) -> Virtual:
+        """A new virtual server holding a copy of every field; it shares nothing with this one."""
+    def __deepcopy__(self, memo: dict[int, Any]) -> Virtual:
+        """The same as __copy__: the object holds no Python object to copy further."""
 
 @final
 class MemberFqdn:
@@ -325,6 +355,12 @@ class MemberFqdn:
         """A CSV header line and one record line."""
     def to_dict(self) -> dict[str, Any]:
         """A new dict keyed by the serialized field names."""
+    def __reduce__(self) -> tuple[Any, tuple[str, bytes]]:
+        """Pickles as corvane._from_state("MemberFqdn", state): every field, those JSON leaves out included."""
+    def __copy__(self) -> MemberFqdn:
+        """A new DNS setting holding a copy of every field; it shares nothing with this one."""
+    def __deepcopy__(self, memo: dict[int, Any]) -> MemberFqdn:
+        """The same as __copy__: the object holds no Python object to copy further."""
 
 @final
 class PoolMember:
@@ -401,6 +437,12 @@ class PoolMember:
         """A CSV header line and one record line; ValueError when the DNS settings are written."""
     def to_dict(self) -> dict[str, Any]:
         """A new dict keyed by the serialized field names."""
+    def __reduce__(self) -> tuple[Any, tuple[str, bytes]]:
+        """Pickles as corvane._from_state("PoolMember", state): every field, those JSON leaves out included."""
+    def __copy__(self) -> PoolMember:
+        """A new member holding a copy of every field; it shares nothing with this one."""
+    def __deepcopy__(self, memo: dict[int, Any]) -> PoolMember:
+        """The same as __copy__: the object holds no Python object to copy further."""
 
 @final
 class Pool:
@@ -468,6 +510,12 @@ class Pool:
         """A CSV header line and one record line; ValueError for a pool with members."""
     def to_dict(self) -> dict[str, Any]:
         """A new dict keyed by the serialized field names."""
+    def __reduce__(self) -> tuple[Any, tuple[str, bytes]]:
+        """Pickles as corvane._from_state("Pool", state): every field, those JSON leaves out included."""
+    def __copy__(self) -> Pool:
+        """A new pool holding a copy of every field; it shares nothing with this one."""
+    def __deepcopy__(self, memo: dict[int, Any]) -> Pool:
+        """The same as __copy__: the object holds no Python object to copy further."""
 
 @final
 class SnatPool:
@@ -512,6 +560,12 @@ class SnatPool:
         """Always ValueError: the member list cannot be written as CSV."""
     def to_dict(self) -> dict[str, Any]:
         """A new dict keyed by the serialized field names."""
+    def __reduce__(self) -> tuple[Any, tuple[str, bytes]]:
+        """Pickles as corvane._from_state("SnatPool", state): every field, those JSON leaves out included."""
+    def __copy__(self) -> SnatPool:
+        """A new SNAT pool holding a copy of every field; it shares nothing with this one."""
+    def __deepcopy__(self, memo: dict[int, Any]) -> SnatPool:
+        """The same as __copy__: the object holds no Python object to copy further."""
 
 @final
 class LTM:
@@ -561,6 +615,12 @@ class LTM:
         """Always ValueError: a configuration holds lists, which CSV cannot."""
     def to_dict(self) -> dict[str, Any]:
         """A new dict keyed by the serialized field names."""
+    def __reduce__(self) -> tuple[Any, tuple[str, bytes]]:
+        """Pickles as corvane._from_state("LTM", state): every field, those JSON leaves out included."""
+    def __copy__(self) -> LTM:
+        """A new configuration holding a copy of every field; it shares nothing with this one."""
+    def __deepcopy__(self, memo: dict[int, Any]) -> LTM:
+        """The same as __copy__: the object holds no Python object to copy further."""
     def column(self, path: str) -> list[Any]:
         """The values at an attribute path ("virtual_servers.snat.pool"), one per record, as the dict
         form writes them, without making the records' objects; a path through a list

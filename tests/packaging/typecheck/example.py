@@ -3,6 +3,8 @@ attribute and method of corvane. `mypy --strict` must accept it, and it runs: ea
 what the module does."""
 from __future__ import annotations
 
+import copy
+import pickle
 from collections.abc import Callable
 from typing import Any, Protocol
 
@@ -256,6 +258,20 @@ def check_read() -> None:
     assert names == [str(pool.name) for pool in ltm.pools]
 
 
+def check_copies(ltm: corvane.LTM, pool: corvane.Pool, path: corvane.LtmPath) -> None:
+    """Pickles and copies keep every field; a copy is a new object of its own."""
+    same: corvane.LTM = pickle.loads(pickle.dumps(ltm))
+    assert same.to_json() == ltm.to_json()
+    function, (kind, state) = pool.__reduce__()
+    assert kind == "Pool" and isinstance(state, bytes) and function(kind, state).to_json() == pool.to_json()
+    pool_copy: corvane.Pool = pool.__copy__()
+    pool_copy.description = "changed"
+    assert pool.description != "changed"
+    assert copy.deepcopy(ltm).to_json() == ltm.to_json()
+    path_copy: corvane.LtmPath = path.__deepcopy__({})
+    assert path_copy == path
+
+
 def main() -> None:
     check_path()
     ltm = corvane.LTM(CONFIG)
@@ -275,6 +291,7 @@ def main() -> None:
     assert repr(ltm).startswith("LTM at 0x") and str(corvane.LTM.new_default()).startswith("partitions: 0")
     check_formats(ltm, tenant, vs, pool, snat_pool)
     check_read()
+    check_copies(ltm, pool, vs.name)
     print("example: every check passed")
 
 

@@ -67,10 +67,10 @@ bool StateReader::text(std::string_view& out) {
   return true;
 }
 
-bool StateReader::items(std::size_t& out) {
+bool StateReader::items(std::size_t& out, std::size_t least_item_size) {
   std::uint64_t count = 0;
   if (!this->count(count)) return false;
-  if (count > rest_.size()) return fail(std::string(cut_short));
+  if (count > rest_.size() / least_item_size) return fail(std::string(cut_short));
   out = static_cast<std::size_t>(count);
   return true;
 }

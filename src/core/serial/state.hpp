@@ -78,6 +78,24 @@ constexpr std::uint32_t layout(std::uint32_t hash) {
 template <StateValue Value>
 inline constexpr std::uint32_t fingerprint = layout<Value>(2166136261u);
 
+// The fewest bytes a value of the kind takes in a state: an empty text, list or absent option is
+// one byte.
+template <class Value>
+constexpr std::size_t least_size() {
+  if constexpr (std::is_same_v<Value, std::uint16_t>) {
+    return 2;
+  } else if constexpr (is_pair<Value>) {
+    return least_size<typename Value::first_type>() + least_size<typename Value::second_type>();
+  } else if constexpr (SchemaRecord<Value>) {
+    std::size_t size = 0;
+    for_each_field<Value>(
+        [&](const auto& field) { size += least_size<typename std::remove_cvref_t<decltype(field)>::value_type>(); });
+    return size;
+  } else {
+    return 1;
+  }
+}
+
 // Counts the bytes of a state.
 class SizeSink {
  public:
@@ -162,9 +180,9 @@ class StateReader {
   bool flag(bool& out);
   // A text's bytes, checked to be UTF-8 (a view into the state).
   bool text(std::string_view& out);
-  // A list's item count; each item takes at least one byte, so a count beyond the bytes left
-  // cannot be right and is refused before any item is made.
-  bool items(std::size_t& out);
+  // A list's item count. Items of `least_item_size` bytes or more that would not fit in the bytes
+  // left are refused before any is made, so that a few bytes cannot ask for a vast list.
+  bool items(std::size_t& out, std::size_t least_item_size);
   // The end of the state, with nothing after the value.
   bool end();
 
@@ -204,7 +222,7 @@ bool get(StateReader& in, Value& target) {
     return get(in, target.emplace());
   } else if constexpr (is_list<Value>) {
     std::size_t count = 0;
-    if (!in.items(count)) return false;
+    if (!in.items(count, least_size<typename Value::value_type>())) return false;
     target.clear();
     target.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {

@@ -178,6 +178,31 @@ TEST(State, RefusesAListLongerThanItsBytes) {
   EXPECT_EQ(read.error, "the state ends inside a value");
 }
 
+// The bound on a list's count is the true smallest size: a value with every text and list empty.
+template <class Value>
+void expect_least_size(const Value& smallest) {
+  EXPECT_EQ(serial::to_state(smallest).size() - 4, serial::state_detail::least_size<Value>());
+}
+
+TEST(State, TheSmallestValueOfEachKindTakesTheLeastSize) {
+  expect_least_size(model::LTM{});
+  expect_least_size(model::Partition{});
+  expect_least_size(model::Virtual{});
+  expect_least_size(model::Profile{});
+  expect_least_size(model::Snat{});
+  expect_least_size(model::MemberFqdn{"", ""});
+  model::PoolMember member;
+  member.fqdn = {"", ""};
+  member.monitor = "";
+  expect_least_size(member);
+  model::Pool pool;
+  pool.lb_mode = "";
+  pool.partition = "";
+  expect_least_size(pool);
+  expect_least_size(model::SnatPool{});
+  EXPECT_EQ(serial::state_detail::least_size<model::Policy>(), 2u);
+}
+
 TEST(State, EveryKindHasItsOwnFingerprint) {
   const std::string headers[] = {
       serial::to_state(model::LTM{}).substr(0, 4),        serial::to_state(model::Partition{}).substr(0, 4),

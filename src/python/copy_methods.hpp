@@ -39,8 +39,8 @@ struct CopyMethods {
   }
 
   static Held copy(const Held& held) { return held; }
-  // The memo is not needed: the value holds no Python object, so nothing in it is shared or
-  // refers back to itself.
+  // The memo (held for the call) is not needed: the value holds no Python object, so nothing in
+  // it is shared or refers back to itself.
   static Held deep_copy(const Held& held, Ref) { return held; }
   static constexpr Signature<1> deep_copy_signature{FunctionName<Class, "__deepcopy__">::text.data(), {"memo"}};
 

@@ -19,8 +19,8 @@ namespace corvane::python {
 
 namespace {
 
-// A long state is read with the interpreter lock released: the argument's bytes, which never
-// change, keep it alive.
+// A new object of Held's class (new reference) from the state. A long state is read with the
+// interpreter lock released: the argument's bytes, which never change, keep it alive.
 template <class Held>
 Result<Ref> restore(std::string_view state) {
   serial::ReadResult<Held> read = unlocked_for(state, [state] { return serial::from_state<Held>(state); });
@@ -45,6 +45,7 @@ constexpr Kind kinds[] = {
     kind_of<model::SnatPool>, kind_of<path::LtmPath>,
 };
 
+// `state` is the call's argument, held for the call; the result is a new reference.
 Result<Ref> from_state(std::string_view kind_name, Ref state) {
   if (!PyBytes_Check(state.get())) return cannot_convert(state.get(), "PyBytes");
   for (const Kind& kind : kinds) {

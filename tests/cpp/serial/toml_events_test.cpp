@@ -166,7 +166,9 @@ TEST(TomlEvents, HeadersAndDottedKeysDefineEachTableOnce) {
     const std::string text = "name = 'P'\n" + std::string(body);
     const auto result = from_toml<model::Partition>(text);
     EXPECT_EQ(result.record.has_value(), valid) << body << result.error;
-    if (!valid) EXPECT_NE(result.error.find("cannot redefine"), std::string::npos) << result.error;
+    if (!valid) {
+      EXPECT_NE(result.error.find("cannot redefine"), std::string::npos) << result.error;
+    }
   }
 }
 

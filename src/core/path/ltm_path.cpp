@@ -117,22 +117,28 @@ std::optional<std::optional<std::string>> LtmPath::address() const {
   return std::optional<std::optional<std::string>>(std::in_place, canonical_address(groups->name));
 }
 
-std::optional<std::string> LtmPath::full_path(
-    std::optional<std::string_view> default_partition) const {
-  const std::optional<std::string_view> part = partition(default_partition);
+std::optional<std::string_view> append_full_path(std::string& out, std::string_view text,
+                                                 std::optional<std::string_view> default_partition) {
+  const std::optional<PathGroups> groups = match_path(text);
+  const std::optional<std::string_view> part = groups && groups->partition ? groups->partition : default_partition;
   if (!part) return std::nullopt;
-  std::string_view rest = text_;
+  std::string_view rest = text;
   while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
   // Drop every leading repetition of "<part>/", so the partition is written once.
   while (rest.size() > part->size() && rest.starts_with(*part) && rest[part->size()] == '/') {
     rest.remove_prefix(part->size() + 1);
   }
+  out += '/';
+  out += *part;
+  out += '/';
+  out += rest;
+  return part;
+}
+
+std::optional<std::string> LtmPath::full_path(
+    std::optional<std::string_view> default_partition) const {
   std::string full;
-  full.reserve(part->size() + rest.size() + 2);
-  full += '/';
-  full += *part;
-  full += '/';
-  full += rest;
+  if (!append_full_path(full, text_, default_partition)) return std::nullopt;
   return full;
 }
 

@@ -7,6 +7,7 @@
 // attribute); and one line in the kinds that state_function.cpp restores from a pickle.
 #include "core/model/records.hpp"
 #include "core/path/ltm_path.hpp"
+#include "core/table/column.hpp"
 #include "python/class_object.hpp"
 
 namespace corvane::python {
@@ -31,5 +32,7 @@ template <>
 PyType_Spec& class_spec<model::SnatPool>();
 template <>
 PyType_Spec& class_spec<path::LtmPath>();
+template <>
+PyType_Spec& class_spec<table::Table>();
 
 }  // namespace corvane::python

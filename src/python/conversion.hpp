@@ -34,13 +34,13 @@ inline constexpr std::string_view sequence_type = "Sequence";
 // TypeError "'<type of value>' object cannot be converted to '<target>'".
 Error cannot_convert(PyObject* value, std::string_view target);
 
-// The primary template: a value held by one of the module's classes (a record or a path). Read
+// The primary template: a value held by one of the module's classes (a record, a path, a table). Read
 // gives a new object of that class holding a copy; write takes an object of that class (or a
 // subclass) and copies its value under shared access to it.
 template <class Held>
 struct Convert {
   // Any other kind would compile here and fail only at link time, for want of a class_spec.
-  static_assert(serial::SchemaRecord<Held> || std::is_same_v<Held, path::LtmPath>,
+  static_assert(serial::SchemaRecord<Held> || std::is_same_v<Held, path::LtmPath> || std::is_same_v<Held, table::Table>,
                 "a value kind the Python conversion does not know");
 
   static Result<Ref> to_python(const Held& value) { return to_python(Held(value)); }

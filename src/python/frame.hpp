@@ -248,6 +248,12 @@ PyObject* text_slot(PyObject* self) {
   return call_without_arguments<Function>(self, nullptr);
 }
 
+// A Py_tp_getset getter without a setter: the body's value.
+template <auto Function>
+PyObject* getter(PyObject* self, void*) {
+  return call_without_arguments<Function>(self, nullptr);
+}
+
 // Py_sq_length.
 template <auto Function>
 Py_ssize_t length_slot(PyObject* self) {

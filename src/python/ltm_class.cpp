@@ -10,6 +10,7 @@
 #include "core/model/read_config.hpp"
 #include "core/model/records.hpp"
 #include "core/parse/error_text.hpp"
+#include "core/table/tables.hpp"
 #include "python/attributes.hpp"
 #include "python/classes.hpp"
 #include "python/dict_conversion.hpp"
@@ -84,6 +85,20 @@ Result<Ref> columns(const LTM& self, std::vector<std::string> paths) {
 }
 constexpr Signature<1> columns_signature{"LTM.columns()", {"paths"}};
 
+// A flat table of the configuration, built now: later changes to the LTM do not reach it.
+Result<table::Table> table(const LTM& self, std::string_view name) {
+  auto built = table::build_table(self, name);
+  if (built) return *std::move(built);
+  std::string message = "no table is named '" + std::string(name) + "'; the tables are ";
+  const auto names = table::table_names();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i != 0) message += ", ";
+    message += names[i];
+  }
+  return Error::value_error(std::move(message));
+}
+constexpr Signature<1> table_signature{"LTM.table()", {"name"}};
+
 std::string str(const LTM& self) {
   return "partitions: " + std::to_string(self.partitions.size()) +
          ", virtual_servers: " + std::to_string(self.virtual_servers.size()) +
@@ -98,7 +113,8 @@ PyType_Slot slots[] = {
     {Py_tp_repr, reinterpret_cast<void*>(&frame::text_slot<repr>)},
     {Py_tp_methods, record_method_table<LTM, "LTM">(new_default_method<LTM, "LTM">(),
                                                     frame::method<column, column_signature>("column", "column($self, path)\n--\n\n"),
-                                                    frame::method<columns, columns_signature>("columns", "columns($self, paths)\n--\n\n"))},
+                                                    frame::method<columns, columns_signature>("columns", "columns($self, paths)\n--\n\n"),
+                                                    frame::method<table, table_signature>("table", "table($self, name)\n--\n\n"))},
     {Py_tp_getset, attribute_table<LTM>()},
     {0, nullptr},
 };

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <string>
 
+#include "core/table/tables.hpp"
 #include "python/class_object.hpp"
 #include "python/classes.hpp"
 #include "python/conversion.hpp"
@@ -30,6 +31,7 @@ constexpr Registration registration_order[] = {
     registered<model::LTM>,        registered<model::Partition>, registered<model::PoolMember>,
     registered<model::MemberFqdn>, registered<model::Pool>,      registered<model::Virtual>,
     registered<model::Snat>,       registered<model::SnatPool>,  registered<path::LtmPath>,
+    registered<table::Table>,
 };
 
 PyModuleDef module_definition = {
@@ -76,6 +78,20 @@ Result<void> register_class(PyObject* module, const Registration& registration) 
   return {};
 }
 
+// TABLES: the names LTM.table() takes, as a tuple of str.
+Result<void> add_table_names(PyObject* module) {
+  const auto names = table::table_names();
+  Ref tuple = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(names.size())));
+  if (!tuple) return Error::fetch();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    auto name = Convert<std::string_view>::to_python(names[i]);
+    if (!name.ok()) return std::move(name).error();
+    PyTuple_SET_ITEM(tuple.get(), static_cast<Py_ssize_t>(i), std::move(name).value().release());
+  }
+  if (PyObject_SetAttrString(module, "TABLES", tuple.get()) < 0) return Error::fetch();
+  return {};
+}
+
 // The module's functions; `read` is not in `__all__`, which names the classes, nor `_from_state`,
 // which only pickle calls.
 PyMethodDef module_functions[3] = {};
@@ -94,6 +110,7 @@ Result<Ref> initialise() {
       return std::move(done).error();
     }
   }
+  if (auto done = add_table_names(module.get()); !done.ok()) return std::move(done).error();
   return module;
 }
 

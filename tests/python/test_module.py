@@ -10,7 +10,8 @@ import pytest
 import corvane
 
 # The registration order, which is also the order of __all__.
-REGISTRY_ORDER = ["LTM", "partition", "PoolMember", "MemberFqdn", "Pool", "Virtual", "Snat", "SnatPool", "LtmPath"]
+REGISTRY_ORDER = ["LTM", "partition", "PoolMember", "MemberFqdn", "Pool", "Virtual", "Snat", "SnatPool", "LtmPath",
+                  "Table"]
 
 # One instance of each registered class, for the per-object checks.
 SAMPLES = {
@@ -23,6 +24,7 @@ SAMPLES = {
     "Snat": lambda: corvane.Snat(),
     "SnatPool": lambda: corvane.SnatPool.new_default(),
     "LtmPath": lambda: corvane.LtmPath("/Common/vs1"),
+    "Table": lambda: corvane.LTM.new_default().table("pools"),
     "Profile": lambda: profile_class()(),
 }
 
@@ -43,9 +45,10 @@ def test_all_is_the_registration_order():
     assert corvane.__all__ == REGISTRY_ORDER
 
 
-def test_module_offers_its_classes_read_and_the_reconstructor_pickle_names():
+def test_module_offers_its_classes_read_the_table_names_and_the_reconstructor_pickle_names():
     public = {name for name in dir(corvane) if not name.startswith("__")}
-    assert public == set(corvane.__all__) | {"read", "_from_state"}
+    assert public == set(corvane.__all__) | {"read", "TABLES", "_from_state"}
+    assert type(corvane.TABLES) is tuple
     for name in corvane.__all__:
         assert isinstance(getattr(corvane, name), type)
     for function in (corvane.read, corvane._from_state):
@@ -169,6 +172,10 @@ def test_every_class_pickles_and_copies_by_its_own_methods(name):
         ("Pool", "get_partition", "($self, default_partition=None)"),
         ("PoolMember", "get_dest_ip", "($self)"),
         ("Snat", "__repr_", "($self)"),
+        ("LTM", "table", "($self, name)"),
+        ("Table", "__arrow_c_schema__", "($self)"),
+        ("Table", "__arrow_c_stream__", "($self, requested_schema=None)"),
+        ("Table", "to_csv", "($self)"),
     ],
 )
 def test_class_methods_carry_their_text_signature(cls, method, text_signature):

@@ -7,7 +7,7 @@ import sys
 import pytest
 
 import corvane
-from corvane import LTM, LtmPath, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual, partition
+from corvane import TABLES, LTM, LtmPath, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Table, Virtual, partition
 
 CONFIG = """auth partition Tenant {
     default-route-domain 2
@@ -87,6 +87,10 @@ def exercise_records():
             obj.try_to_csv()
         except ValueError:
             pass
+    for name in TABLES:
+        table = ltm.table(name)
+        table.name, table.column_names, table.num_rows, len(table), repr(table), table.to_csv()
+        table.__arrow_c_schema__(), table.__arrow_c_stream__(), table.__arrow_c_stream__(table.__arrow_c_schema__())
     virtual = ltm.virtual_servers[0]
     profile = virtual.profiles[0]
     str(profile), repr(profile), profile.to_dict(), type(profile).from_json(profile.to_json())
@@ -134,6 +138,9 @@ def exercise_records():
         lambda: corvane._from_state("Pool", pool.__reduce__()[1][1][:-1]),
         lambda: corvane._from_state("Nope", b""),
         lambda: corvane._from_state(b"Pool", b""),
+        lambda: ltm.table("nope"),
+        lambda: ltm.table(5),
+        lambda: Table(),
     ):
         try:
             failing()

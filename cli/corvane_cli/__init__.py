@@ -1,11 +1,12 @@
 """Command-line converter: configuration files in, their JSON, YAML, TOML or CSV form out.
 
     corvane-convert CONFIG... [--format json|yaml|toml|csv] [--output FILE | --output-dir DIR]
-                    [--table virtual-servers|pools|pool-members] [-j N] [--strict] [--quiet]
+                    [--table NAME] [-j N] [--strict] [--quiet]
     python -m corvane_cli ...
 
 One input is written to standard output or to --output; several (or a directory of them) are
-written one file each into --output-dir. CSV is three flat tables; --table picks one.
+written one file each into --output-dir. CSV is the module's flat tables (corvane.TABLES), a file
+each; --table picks one.
 
 Each input is read once, by `corvane.read`, whose report gives what goes to standard error: how
 many partitions, virtual servers, pools and SNAT pools were read, every stanza of those kinds that
@@ -21,8 +22,6 @@ a usage error; they are the user's to fix, so no traceback is shown. In a batch 
 are still converted. Ctrl-C exits with status 130.
 """
 import argparse
-import csv
-import io
 import os
 import sys
 from dataclasses import dataclass, field
@@ -35,7 +34,6 @@ from corvane_fleet import (
     FileProblem,
     describe_os_error,
     expand_inputs,
-    pool_path,
     read_input,
     run_with_progress,
     run_command,
@@ -45,7 +43,7 @@ from corvane_fleet import (
     write_standard_output,
 )
 
-__all__ = ["TABLES", "convert", "csv_tables", "main"]
+__all__ = ["convert", "csv_tables", "main"]
 
 FORMATS = ("json", "yaml", "toml", "csv")
 
@@ -71,113 +69,11 @@ def _converted(ltm, output_format):
     return converted if converted.endswith("\n") else converted + "\n"
 
 
-# ---- CSV: three flat tables a spreadsheet opens ---------------------------------------------
-# The dict form leaves out fields at their defaults; the tables write every column for every row.
-# A list goes into one cell, an item a line.
+# ---- CSV: the module's flat tables, a file each ----------------------------------------------------
 
-def _cell(value):
-    if isinstance(value, bool):
-        return "true" if value else "false"
-    if isinstance(value, (list, tuple)):
-        return "\n".join(value)
-    return value
-
-
-def _virtual_row(virtual):
-    snat = virtual.get("source-address-translation", {})
-    profiles = [
-        profile["name"] + (f" ({profile['context']})" if "context" in profile else "")
-        for profile in virtual.get("profiles", [])
-    ]
-    return [
-        virtual["name"],
-        virtual["destination"],
-        virtual.get("description", ""),
-        virtual.get("partition", ""),
-        virtual["ip-protocol"],
-        virtual.get("pool", ""),
-        snat.get("type", ""),
-        snat.get("pool", ""),
-        virtual["mask"],
-        virtual["source"],
-        virtual["translate_address"],
-        virtual["translate_port"],
-        virtual.get("disabled", False),
-        virtual.get("vlans", []),
-        virtual.get("vlans_enabled", False),
-        profiles,
-        virtual.get("rules", []),
-        [name for name, _ in virtual.get("policies", [])],
-        virtual.get("fw_enforced_policy", ""),
-        virtual.get("security_log_profiles", []),
-        virtual.get("creation-time", ""),
-        virtual.get("last-modified-time", ""),
-    ]
-
-
-def _pool_row(pool):
-    return [
-        pool_path(pool),
-        pool["name"],
-        pool.get("partition", "Common"),
-        pool.get("load-balancing-mode", "round-robin"),
-        pool.get("monitor", ""),
-        pool.get("min-active-members", 0),
-        pool.get("description", ""),
-        len(pool.get("members", [])),
-    ]
-
-
-def _member_rows(pool):
-    path = pool_path(pool)
-    for member in pool.get("members", []):
-        fqdn = member.get("fqdn", {})
-        yield [
-            path,
-            member["name"],
-            member.get("port", ""),
-            member["destination"],
-            member.get("state", ""),
-            member.get("session", ""),
-            member.get("monitor", "default"),
-            member.get("ratio", 1),
-            member.get("priority-group", 0),
-            fqdn.get("name", "none"),
-            fqdn.get("autopopulate", "disabled"),
-        ]
-
-
-TABLES = {
-    "virtual-servers": (
-        ["name", "destination", "description", "partition", "ip-protocol", "pool", "snat-type",
-         "snat-pool", "mask", "source", "translate-address", "translate-port", "disabled", "vlans",
-         "vlans-enabled", "profiles", "rules", "policies", "fw-enforced-policy",
-         "security-log-profiles", "creation-time", "last-modified-time"],
-        lambda data: (_virtual_row(virtual) for virtual in data["virtual_servers"]),
-    ),
-    "pools": (
-        ["full-path", "name", "partition", "load-balancing-mode", "monitor", "min-active-members",
-         "description", "members"],
-        lambda data: (_pool_row(pool) for pool in data["pools"]),
-    ),
-    "pool-members": (
-        ["pool", "name", "port", "destination", "state", "session", "monitor", "ratio", "priority-group",
-         "fqdn-name", "fqdn-autopopulate"],
-        lambda data: (row for pool in data["pools"] for row in _member_rows(pool)),
-    ),
-}
-
-
-def csv_tables(data):
-    """table name -> its CSV text, from the dict form of an LTM."""
-    tables = {}
-    for name, (header, rows) in TABLES.items():
-        out = io.StringIO()
-        writer = csv.writer(out, lineterminator="\r\n")
-        writer.writerow(header)
-        writer.writerows([_cell(value) for value in row] for row in rows(data))
-        tables[name] = out.getvalue()
-    return tables
+def csv_tables(ltm, names=corvane.TABLES):
+    """table name -> its CSV text, for each of `names`, from an LTM."""
+    return {name: ltm.table(name).to_csv() for name in names}
 
 
 # ---- one input ---------------------------------------------------------------------------------
@@ -220,7 +116,7 @@ def convert_one(task):
         outcome.unread, outcome.refused = len(tallied.unread), len(tallied.refused)
         outcome.nothing_recognised = tallied.nothing_recognised
         if task.output_format == "csv":
-            outputs = csv_tables(ltm.to_dict())
+            outputs = csv_tables(ltm, task.targets)
         else:
             outputs = {task.output_format: _converted(ltm, task.output_format)}
         for name, path in task.targets.items():
@@ -267,7 +163,7 @@ def plan_targets(inputs, args):
         os.makedirs(args.output_dir, exist_ok=True)
     except OSError as error:
         raise FileProblem(f"cannot write into {args.output_dir!r}: {describe_os_error(error)}") from None
-    names = [args.table] if args.table else list(TABLES) if args.format == "csv" else [args.format]
+    names = [args.table] if args.table else list(corvane.TABLES) if args.format == "csv" else [args.format]
     taken = set(input_paths)
     plans = []
     for source in inputs:
@@ -302,7 +198,7 @@ def argument_parser(prog):
                                                          "standard output")
     parser.add_argument("--output-dir", metavar="DIR",
                         help="write one file per input (per table for CSV) into DIR")
-    parser.add_argument("--table", choices=list(TABLES),
+    parser.add_argument("--table", choices=corvane.TABLES,
                         help="with --format csv: write only this table (to standard output for one input)")
     parser.add_argument("-j", "--jobs", type=int, default=1, metavar="N",
                         help="convert in N processes (default: 1; no more than the CPUs this process may use)")
@@ -322,7 +218,7 @@ def check_arguments(parser, args):
     if args.table and args.format != "csv":
         parser.error("--table is for --format csv")
     if args.format == "csv" and not args.table and not args.output_dir:
-        parser.error("--format csv writes three tables: give --output-dir, or --table for one of them")
+        parser.error(f"--format csv writes {len(corvane.TABLES)} tables: give --output-dir, or --table for one of them")
 
 
 def main(argv=None, prog="corvane-convert"):

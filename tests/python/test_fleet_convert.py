@@ -227,6 +227,7 @@ def test_csv_tables_read_back_with_one_row_per_object(tmp_path):
     result = run(SAMPLE, "--format", "csv", "--output-dir", tmp_path)
     assert result.returncode == 0, result.stderr.decode()
     ltm = corvane.LTM(SAMPLE.read_text(encoding="utf-8"))
+    assert sorted(os.listdir(tmp_path)) == sorted(f"sample.{name}.csv" for name in corvane.TABLES)
 
     def rows(table):
         with open(tmp_path / f"sample.{table}.csv", newline="", encoding="utf-8") as stream:
@@ -235,13 +236,18 @@ def test_csv_tables_read_back_with_one_row_per_object(tmp_path):
     virtuals, pools, members = rows("virtual-servers"), rows("pools"), rows("pool-members")
     assert [row["name"] for row in virtuals] == [str(v.name) for v in ltm.virtual_servers]
     assert len(pools) == len(ltm.pools)
-    assert [row["full-path"] for row in pools][:2] == ["/Storefront/web_pool", "/Storefront/search_pool"]
+    assert [row["full_path"] for row in pools][:2] == ["/Storefront/web_pool", "/Storefront/search_pool"]
     assert [(row["pool"], row["name"], row["port"]) for row in members] == [
         (p.get_full_path(), str(m.name), m.port) for p in ltm.pools for m in p.members]
     assert all(row["port"] for row in members)
     checkout = next(row for row in virtuals if row["name"] == "/Storefront/checkout")
-    assert checkout["security-log-profiles"] == "/Common/log all requests"
+    assert checkout["security_log_profiles"] == "/Common/log all requests"
     assert checkout["policies"].splitlines() == ["/Storefront/checkout_paths", "/Common/bot_filter"]
+    assert (checkout["address"], checkout["route_domain"], checkout["port"]) == ("198.51.100.11", "10", "443")
+    assert len(rows("profiles")) == sum(len(v.profiles) for v in ltm.virtual_servers)
+    assert len(rows("snat-pool-members")) == sum(len(p.members) for p in ltm.snat_pools)
+    for name in corvane.TABLES:
+        assert (tmp_path / f"sample.{name}.csv").read_bytes() == ltm.table(name).to_csv().encode("utf-8")
     one_table = run(SAMPLE, "--format", "csv", "--table", "pool-members")
     assert one_table.stdout == (tmp_path / "sample.pool-members.csv").read_bytes()
 

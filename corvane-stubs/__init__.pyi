@@ -3,7 +3,14 @@
 from collections.abc import Sequence
 from typing import Any, Literal, SupportsIndex, TypedDict, final, overload, type_check_only
 
-__all__ = ["LTM", "partition", "PoolMember", "MemberFqdn", "Pool", "Virtual", "Snat", "SnatPool", "LtmPath"]
+from typing_extensions import CapsuleType
+
+__all__ = ["LTM", "partition", "PoolMember", "MemberFqdn", "Pool", "Virtual", "Snat", "SnatPool", "LtmPath", "Table"]
+
+_TableName = Literal["virtual-servers", "pools", "pool-members", "snat-pool-members", "profiles", "partitions"]
+
+TABLES: tuple[_TableName, ...]
+"""The names LTM.table() takes, in order."""
 
 @final
 class LtmPath:
@@ -629,6 +636,35 @@ class LTM:
     def columns(self, paths: Sequence[str]) -> tuple[list[Any], ...]:
         """The columns of one to eight paths that differ only in their last name, read in one walk;
         ValueError for paths that differ before it."""
+    def table(self, name: _TableName) -> Table:
+        """One of the flat tables (TABLES), built now from the records; ValueError listing the names
+        for any other name."""
+
+@final
+class Table:
+    """A flat table of an LTM, made by LTM.table(): a row per object of one kind, a column per field
+    of its record and a few derived ones. Arrow consumers (pyarrow, polars, duckdb) read it through
+    the PyCapsule interface; a copy, which the LTM's later changes do not reach."""
+
+    @property
+    def name(self) -> _TableName:
+        """The table's name, as LTM.table() took it."""
+    @property
+    def column_names(self) -> list[str]:
+        """The columns' names, in order."""
+    @property
+    def num_rows(self) -> int:
+        """The number of rows."""
+    def __len__(self) -> int:
+        """The number of rows."""
+    def __arrow_c_schema__(self) -> CapsuleType:
+        """A capsule "arrow_schema" holding the Arrow schema of a row: a struct of the columns."""
+    def __arrow_c_stream__(self, requested_schema: object | None = None) -> CapsuleType:
+        """A capsule "arrow_array_stream" holding an Arrow stream of the rows; a requested schema
+        is not looked at."""
+    def to_csv(self) -> str:
+        """The table as CSV: a header of the column names, a line per row, CRLF line ends, a list's
+        items a line within one cell."""
 
 _StanzaKind = Literal["partition", "virtual", "pool", "snatpool"]
 

@@ -272,6 +272,22 @@ def check_copies(ltm: corvane.LTM, pool: corvane.Pool, path: corvane.LtmPath) ->
     assert path_copy == path
 
 
+def check_tables(ltm: corvane.LTM) -> None:
+    """The flat tables: their names, columns and rows, the capsules Arrow consumers take, CSV."""
+    assert len(corvane.TABLES) == 6
+    for name in corvane.TABLES:
+        assert ltm.table(name).name == name
+    members = ltm.table("pool-members")
+    columns: list[str] = members.column_names
+    assert columns[0] == "pool" and "port_number" in columns
+    rows: int = members.num_rows
+    assert rows == len(members) == sum(len(pool.members) for pool in ltm.pools)
+    csv: str = members.to_csv()
+    assert csv.startswith("pool,name,") and csv.count("\r\n") == rows + 1
+    stream = members.__arrow_c_stream__(requested_schema=members.__arrow_c_schema__())
+    assert type(stream).__name__ == "PyCapsule"
+
+
 def main() -> None:
     check_path()
     ltm = corvane.LTM(CONFIG)
@@ -292,6 +308,7 @@ def main() -> None:
     check_formats(ltm, tenant, vs, pool, snat_pool)
     check_read()
     check_copies(ltm, pool, vs.name)
+    check_tables(ltm)
     print("example: every check passed")
 
 

@@ -44,6 +44,8 @@ report["refused"][0]["reason"]  # E: typeddict-item
 corvane.read(b"ltm pool p { }")  # E: call-overload
 by_column = corvane.read("", columns=True)[1]
 by_column["stanzas"][0]  # E: literal-required
+ltm.table("pool_members")  # E: arg-type
+ltm.table("pools").num_rows = 0  # E: misc
 
 
 class MyPool(corvane.Pool):  # E: misc

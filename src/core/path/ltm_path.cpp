@@ -117,8 +117,7 @@ std::optional<std::optional<std::string>> LtmPath::address() const {
   return std::optional<std::optional<std::string>>(std::in_place, canonical_address(groups->name));
 }
 
-std::optional<std::string_view> append_full_path(std::string& out, std::string_view text,
-                                                 std::optional<std::string_view> default_partition) {
+std::optional<FullPathParts> full_path_parts(std::string_view text, std::optional<std::string_view> default_partition) {
   const std::optional<PathGroups> groups = match_path(text);
   const std::optional<std::string_view> part = groups && groups->partition ? groups->partition : default_partition;
   if (!part) return std::nullopt;
@@ -128,17 +127,19 @@ std::optional<std::string_view> append_full_path(std::string& out, std::string_v
   while (rest.size() > part->size() && rest.starts_with(*part) && rest[part->size()] == '/') {
     rest.remove_prefix(part->size() + 1);
   }
-  out += '/';
-  out += *part;
-  out += '/';
-  out += rest;
-  return part;
+  return FullPathParts{*part, rest};
 }
 
 std::optional<std::string> LtmPath::full_path(
     std::optional<std::string_view> default_partition) const {
+  const std::optional<FullPathParts> parts = full_path_parts(text_, default_partition);
+  if (!parts) return std::nullopt;
   std::string full;
-  if (!append_full_path(full, text_, default_partition)) return std::nullopt;
+  full.reserve(parts->partition.size() + parts->rest.size() + 2);
+  full += '/';
+  full += parts->partition;
+  full += '/';
+  full += parts->rest;
   return full;
 }
 

@@ -22,11 +22,16 @@ std::string invalid_object_path_message(std::string_view path_text);
 // Strict dotted-decimal IPv4 (or RFC 4291 IPv6) text in canonical form, or nullopt.
 std::optional<std::string> canonical_address(std::string_view text);
 
-// Appends the full path of the object path `text` to `out`, as LtmPath::full_path gives it, and
-// answers its partition (a view into `text` or the default); nullopt, with nothing appended, when
-// no partition is known.
-std::optional<std::string_view> append_full_path(std::string& out, std::string_view text,
-                                                 std::optional<std::string_view> default_partition);
+// The full path of an object path, as LtmPath::full_path writes it: "/" + partition + "/" + rest.
+// Both are views into the path's text or the default partition, so that a caller may write them
+// where it wants them.
+struct FullPathParts {
+  std::string_view partition;
+  std::string_view rest;
+};
+
+// The parts of the full path of `text`; nullopt when no partition is known.
+std::optional<FullPathParts> full_path_parts(std::string_view text, std::optional<std::string_view> default_partition);
 
 class LtmPath {
  public:

@@ -67,6 +67,31 @@ struct Cell<Value> {
   }
 };
 
+// A full path, written from its parts straight into the column.
+template <class Value>
+  requires std::is_same_v<Value, path::FullPathParts> || std::is_same_v<Value, std::optional<path::FullPathParts>>
+struct Cell<Value> {
+  static constexpr ColumnType type = ColumnType::text;
+  static constexpr bool nullable = std::is_same_v<Value, std::optional<path::FullPathParts>>;
+  static void append(ColumnData& column, const Value& value) {
+    if constexpr (nullable) {
+      if (!value) return append_null_text(column);
+      mark_valid(column, true);
+      write(column, *value);
+    } else {
+      write(column, value);
+    }
+  }
+  static void write(ColumnData& column, const path::FullPathParts& path) {
+    column.bytes.append("/");
+    column.bytes.append(path.partition);
+    column.bytes.append("/");
+    column.bytes.append(path.rest);
+    column.offsets.push_back(offset_of(column.bytes.size()));
+    ++column.length;
+  }
+};
+
 template <>
 struct Cell<std::uint16_t> {
   static constexpr ColumnType type = ColumnType::uint16;

@@ -309,7 +309,7 @@ def test_pool_members_are_a_row_each_for_polars_and_duckdb():
     frame = polars.DataFrame(t)
     assert frame.select("pool", "name", "port", "state").rows() == [
         (pool.get_full_path(), str(member.name), member.port, member.state) for pool in ltm.pools for member in pool.members]
-    assert duckdb.sql("select count(*) from t").fetchone() == (frame.height,)
+    assert duckdb.sql("select count(*) from t").fetchall() == [(frame.height,)]
     assert frame.schema["port_number"] == polars.UInt16 and frame.schema["ratio"] == polars.UInt16
 
 

@@ -1,7 +1,7 @@
 """Load-balancer configuration text as Python objects, with JSON, YAML, TOML, CSV and dict forms."""
 
 from collections.abc import Sequence
-from typing import Any, Literal, SupportsIndex, TypedDict, final, overload, type_check_only
+from typing import Any, Literal, NoReturn, SupportsIndex, TypedDict, final, overload, type_check_only
 
 from typing_extensions import CapsuleType
 
@@ -665,6 +665,12 @@ class Table:
     def to_csv(self) -> str:
         """The table as CSV: a header of the column names, a line per row, CRLF line ends, a list's
         items a line within one cell."""
+    def __copy__(self) -> Table:
+        """A new table sharing the cells, which never change."""
+    def __deepcopy__(self, memo: dict[int, Any]) -> Table:
+        """The same as __copy__: the table holds no Python object to copy further."""
+    def __reduce__(self) -> NoReturn:
+        """TypeError: a table does not pickle; pickle the LTM and call table() again."""
 
 _StanzaKind = Literal["partition", "virtual", "pool", "snatpool"]
 

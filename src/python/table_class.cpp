@@ -60,6 +60,21 @@ Result<Ref> arrow_c_stream(const Table& self, std::optional<Ref> /*requested_sch
 }
 constexpr Signature<1> stream_signature{"Table.__arrow_c_stream__()", {"requested_schema"}};
 
+// ---- copies -------------------------------------------------------------------------------------
+
+// A copy, shallow or deep, is a new object sharing the batches, which nothing ever changes.
+Table copy(const Table& self) { return self; }
+// The memo (held for the call) is not needed: a table holds no Python object.
+Table deep_copy(const Table& self, Ref /*memo*/) { return self; }
+constexpr Signature<1> deep_copy_signature{"Table.__deepcopy__()", {"memo"}};
+
+// A table is made from an LTM again rather than pickled: it is the LTM, or the table's Arrow form,
+// that travels.
+Result<Ref> reduce(const Table&) {
+  return Error::type_error("Table objects do not pickle: pickle the LTM and call table() again, or pickle "
+                           "the table's Arrow form (pyarrow.table(t))");
+}
+
 // ---- the rest -----------------------------------------------------------------------------------
 
 std::string to_csv(const Table& self) { return table::to_csv(self); }
@@ -90,6 +105,9 @@ PyMethodDef methods[] = {
     frame::method<arrow_c_stream, stream_signature>("__arrow_c_stream__",
                                                     "__arrow_c_stream__($self, requested_schema=None)\n--\n\n"),
     frame::method<to_csv>("to_csv", "to_csv($self)\n--\n\n"),
+    frame::method<copy>("__copy__", "__copy__($self)\n--\n\n"),
+    frame::method<deep_copy, deep_copy_signature>("__deepcopy__", "__deepcopy__($self, memo)\n--\n\n"),
+    frame::method<reduce>("__reduce__", "__reduce__($self)\n--\n\n"),
     {},
 };
 

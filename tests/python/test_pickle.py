@@ -134,7 +134,8 @@ FACTORIES = [factory for _, factory, _ in CASES]
 
 
 def test_every_class_has_cases():
-    public = {getattr(corvane, name) for name in corvane.__all__}
+    # Tables are made again from their LTM rather than pickled (test_tables.py).
+    public = {getattr(corvane, name) for name in corvane.__all__} - {corvane.Table}
     assert {type(make()) for make in FACTORIES} == public | {Profile}
 
 

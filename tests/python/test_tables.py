@@ -2,20 +2,22 @@
 duckdb and pandas, and written as CSV. Every cell is checked against what the records say, read
 through the dict conversion (`LTM.column`), on a configuration written for the edge cases and on
 generated ones."""
+import copy
 import csv
 import gc
 import importlib.util
 import io
 import math
+import pickle
 from pathlib import Path
 
-import duckdb
-import numpy
-import polars
-import pyarrow
 import pytest
 
 import corvane
+
+# pyarrow, polars, duckdb and numpy are imported inside the functions that use them: they start
+# threads of their own on import, which would then be in every fork() of the tests collected with
+# these (the converter's batches).
 
 ROOT = Path(__file__).resolve().parents[2]
 SAMPLE = ROOT / "examples" / "sample.conf"
@@ -260,6 +262,8 @@ def expected_rows(ltm, table):
 
 def plain(value):
     """A pandas value as Python writes it: arrays as lists, NaN (a null among numbers) as None."""
+    import numpy
+
     if isinstance(value, numpy.ndarray):
         return [plain(item) for item in value]
     if isinstance(value, numpy.generic):
@@ -269,18 +273,33 @@ def plain(value):
     return value
 
 
+def read_with_pyarrow(t):
+    import pyarrow
+
+    return pyarrow.table(t).to_pylist()
+
+
+def read_with_polars(t):
+    import polars
+
+    return polars.DataFrame(t).to_dicts()
+
+
 def read_with_duckdb(t):
+    import duckdb
+
     relation = duckdb.sql("select * from t")  # duckdb finds the local `t` through the capsule interface
     return [dict(zip(relation.columns, row)) for row in relation.fetchall()]
 
 
-CONSUMERS = {
-    "pyarrow": lambda t: pyarrow.table(t).to_pylist(),
-    "polars": lambda t: polars.DataFrame(t).to_dicts(),
-    "duckdb": read_with_duckdb,
-    "pandas": lambda t: [{name: plain(value) for name, value in row.items()}
-                         for row in pyarrow.table(t).to_pandas().to_dict("records")],
-}
+def read_with_pandas(t):
+    import pyarrow
+
+    return [{name: plain(value) for name, value in row.items()} for row in pyarrow.table(t).to_pandas().to_dict("records")]
+
+
+CONSUMERS = {"pyarrow": read_with_pyarrow, "polars": read_with_polars, "duckdb": read_with_duckdb,
+             "pandas": read_with_pandas}
 
 
 @pytest.mark.parametrize("consumer", CONSUMERS)
@@ -294,6 +313,8 @@ def test_every_consumer_reads_what_the_records_say(ltm, name, consumer):
 
 def test_the_tables_hold_each_kind_of_edge(ltm):
     """The configurations reach what the tests are for (guards the fixtures, not the module)."""
+    import pyarrow
+
     tables = {name: pyarrow.table(ltm.table(name)) for name in corvane.TABLES}
     assert tables["virtual-servers"].num_rows and tables["pool-members"].num_rows
     if ltm.column("partitions.name")[0] == "Tenant_Ä":
@@ -304,6 +325,9 @@ def test_the_tables_hold_each_kind_of_edge(ltm):
 
 
 def test_pool_members_are_a_row_each_for_polars_and_duckdb():
+    import duckdb
+    import polars
+
     ltm = corvane.LTM(SAMPLE.read_text(encoding="utf-8"))
     t = ltm.table("pool-members")
     frame = polars.DataFrame(t)
@@ -314,6 +338,8 @@ def test_pool_members_are_a_row_each_for_polars_and_duckdb():
 
 
 def test_arrow_types_follow_the_field_kinds():
+    import pyarrow
+
     schema = pyarrow.table(corvane.LTM(EDGE_CASES).table("virtual-servers")).schema
     assert schema.field("name").type == pyarrow.utf8() and not schema.field("name").nullable
     assert schema.field("creation_time").type == pyarrow.utf8() and schema.field("creation_time").nullable
@@ -334,6 +360,8 @@ def csv_cell(value):
 
 @pytest.mark.parametrize("name", corvane.TABLES)
 def test_csv_is_what_csv_writer_writes_of_the_cells(ltm, name):
+    import pyarrow
+
     table = ltm.table(name)
     out = io.StringIO()
     writer = csv.writer(out, lineterminator="\r\n")
@@ -345,6 +373,8 @@ def test_csv_is_what_csv_writer_writes_of_the_cells(ltm, name):
 # ---- the Table object ------------------------------------------------------------------------------
 
 def test_a_table_says_its_name_size_and_columns():
+    import pyarrow
+
     ltm = corvane.LTM(SAMPLE.read_text(encoding="utf-8"))
     table = ltm.table("pools")
     assert (table.name, table.num_rows, len(table)) == ("pools", 7, 7)
@@ -372,6 +402,8 @@ def test_tables_are_made_by_ltm_table_only():
 
 
 def test_a_table_is_a_copy_that_outlives_its_ltm():
+    import pyarrow
+
     ltm = corvane.LTM(EDGE_CASES)
     table = ltm.table("partitions")
     before = pyarrow.table(table).to_pylist()
@@ -382,9 +414,24 @@ def test_a_table_is_a_copy_that_outlives_its_ltm():
     assert len(before) == 3
 
 
+def test_a_table_copies_but_does_not_pickle():
+    import pyarrow
+
+    table = corvane.LTM(EDGE_CASES).table("pool-members")
+    for copier in (copy.copy, copy.deepcopy):
+        copied = copier(table)
+        assert copied is not table and copied.name == table.name
+        assert pyarrow.table(copied).equals(pyarrow.table(table))
+    for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+        with pytest.raises(TypeError, match=r"pickle the LTM and call table\(\) again"):
+            pickle.dumps(table, protocol)
+
+
 # ---- letting go: run under `make sanitize`, where a release done twice or never is an error ------------
 
 def test_the_schema_alone_is_taken_and_released():
+    import pyarrow
+
     table = corvane.LTM(EDGE_CASES).table("virtual-servers")
     schema = pyarrow.Schema._import_from_c_capsule(table.__arrow_c_schema__())
     assert schema.names == table.column_names
@@ -393,6 +440,8 @@ def test_the_schema_alone_is_taken_and_released():
 
 
 def test_a_stream_read_in_part_or_for_its_schema_only_lets_its_batches_live_on():
+    import pyarrow
+
     ltm = corvane.LTM(EDGE_CASES)
     table = ltm.table("pool-members")
     expected = pyarrow.table(table).to_pylist()
@@ -407,6 +456,9 @@ def test_a_stream_read_in_part_or_for_its_schema_only_lets_its_batches_live_on()
 
 
 def test_consumers_dropping_what_they_read_release_it(ltm):
+    import duckdb
+    import polars
+
     for name in corvane.TABLES:
         t = ltm.table(name)
         polars.DataFrame(t).head(1)

@@ -662,9 +662,12 @@ class Table:
     def __arrow_c_stream__(self, requested_schema: object | None = None) -> CapsuleType:
         """A capsule "arrow_array_stream" holding an Arrow stream of the rows; a requested schema
         is not looked at."""
-    def to_csv(self) -> str:
+    def to_csv(self, *, header: bool = True, leading: tuple[str, str] | None = None) -> str:
         """The table as CSV: a header of the column names, a line per row, CRLF line ends, a list's
-        items a line within one cell."""
+        items a line within one cell. Without `header`, the rows alone. `leading` is a (name,
+        value) pair: a first column of that name holding the value in every row, which keeps
+        apart the rows of several configurations written as one table; ValueError when the table
+        has a column of that name."""
     def __copy__(self) -> Table:
         """A new table sharing the cells, which never change."""
     def __deepcopy__(self, memo: dict[int, Any]) -> Table:

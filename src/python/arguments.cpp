@@ -41,9 +41,9 @@ CallArguments CallArguments::tuple_and_dict(PyObject* args, PyObject* kwargs) no
 }
 
 Result<void> match_arguments(const char* function, std::span<const char* const> names, std::size_t required,
-                             const CallArguments& arguments, std::span<PyObject*> slots) {
-  if (arguments.positional.size() > names.size()) {
-    return Error::type_error(too_many_positional_text(function, required, names.size(), arguments.positional.size()));
+                             std::size_t positional, const CallArguments& arguments, std::span<PyObject*> slots) {
+  if (arguments.positional.size() > positional) {
+    return Error::type_error(too_many_positional_text(function, required, positional, arguments.positional.size()));
   }
   for (std::size_t i = 0; i < arguments.positional.size(); ++i) slots[i] = arguments.positional[i];
 

@@ -17,7 +17,10 @@ namespace corvane::python {
 template <std::size_t N>
 struct Signature {
   const char* function;              // "<Class>.<function>()", e.g. "LtmPath.partition()"
-  std::array<const char*, N> names;  // every parameter, in order; each may be given either way
+  std::array<const char*, N> names;  // every parameter, in order
+  // The first `positional` parameters may be given either way; the rest by keyword alone, as
+  // after a "*" in Python.
+  std::size_t positional = N;
 };
 
 // A class name usable as a template argument: "Virtual", "partition".
@@ -56,8 +59,9 @@ struct CallArguments {
 };
 
 // Fills `slots` (one per name, nullptr when not given; borrowed from the call) from `arguments`.
-// The first `required` parameters must be given; the rest are optional.
+// The first `required` parameters must be given; the rest are optional. Only the first
+// `positional` (at least `required`) may be given by position.
 Result<void> match_arguments(const char* function, std::span<const char* const> names, std::size_t required,
-                             const CallArguments& arguments, std::span<PyObject*> slots);
+                             std::size_t positional, const CallArguments& arguments, std::span<PyObject*> slots);
 
 }  // namespace corvane::python

@@ -95,12 +95,16 @@ struct Body<Return (*)(Self, Parameters...)> {
 
 // Matches the call's arguments to the signature and converts each one given; a TypeError from a
 // conversion names its argument.
-template <class Parameters, std::size_t N>
-Result<typename Parameters::values> convert_arguments(const Signature<N>& signature, const CallArguments& call) {
+template <class Parameters, const auto& signature>
+Result<typename Parameters::values> convert_arguments(const CallArguments& call) {
+  constexpr std::size_t N = signature.names.size();
   static_assert(Parameters::count == N, "one name per parameter");
   static_assert(Parameters::required_first, "required parameters come before optional ones");
+  // A missing argument is reported as a positional one.
+  static_assert(Parameters::required <= signature.positional, "keyword-only parameters are optional");
   std::array<PyObject*, N> slots{};
-  if (auto matched = match_arguments(signature.function, signature.names, Parameters::required, call, slots);
+  if (auto matched =
+          match_arguments(signature.function, signature.names, Parameters::required, signature.positional, call, slots);
       !matched.ok()) {
     return std::move(matched).error();
   }
@@ -160,7 +164,7 @@ PyObject* constructor(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   return guarded(
       [&] {
         return finish([&]() -> Result<Ref> {
-          auto arguments = convert_arguments<Parameters>(Sig, CallArguments::tuple_and_dict(args, kwargs));
+          auto arguments = convert_arguments<Parameters, Sig>(CallArguments::tuple_and_dict(args, kwargs));
           if (!arguments.ok()) return std::move(arguments).error();
           auto held = std::apply(Function, std::move(arguments).value());
           if constexpr (is_result<decltype(held)>) {
@@ -189,7 +193,7 @@ PyObject* call_with_arguments(PyObject* self, PyObject* const* args, Py_ssize_t 
   return guarded(
       [&] {
         auto arguments =
-            convert_arguments<typename Traits::method_parameters>(Sig, CallArguments::vectorcall(args, nargs, kwnames));
+            convert_arguments<typename Traits::method_parameters, Sig>(CallArguments::vectorcall(args, nargs, kwnames));
         if (!arguments.ok()) return finish(Result<Ref>(std::move(arguments).error()));
         return finish(with_shared<Held>(self, [&](const Held& held) {
           return to_python(std::apply([&](auto&&... values) { return Function(held, std::move(values)...); },
@@ -204,7 +208,7 @@ PyObject* call_static(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
   using Parameters = typename Body<decltype(Function)>::constructor_parameters;
   return guarded(
       [&] {
-        auto arguments = convert_arguments<Parameters>(Sig, CallArguments::vectorcall(args, nargs, kwnames));
+        auto arguments = convert_arguments<Parameters, Sig>(CallArguments::vectorcall(args, nargs, kwnames));
         if (!arguments.ok()) return finish(Result<Ref>(std::move(arguments).error()));
         return finish(to_python(std::apply(Function, std::move(arguments).value())));
       },

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/table/arrow.hpp"
@@ -77,7 +78,25 @@ Result<Ref> reduce(const Table&) {
 
 // ---- the rest -----------------------------------------------------------------------------------
 
-std::string to_csv(const Table& self) { return table::to_csv(self); }
+// to_csv(*, header=True, leading=None): `leading` is a (name, value) pair, a first column that
+// holds the value in every row.
+Result<std::string> to_csv(const Table& self, std::optional<bool> header,
+                           std::optional<std::pair<std::string_view, std::string_view>> leading) {
+  table::CsvOptions options{.header = header.value_or(true)};
+  if (leading) {
+    const auto& [column, value] = *leading;
+    for (const table::ColumnInfo& existing : *self.columns) {
+      // Readers that go by the header would find two columns of one name.
+      if (existing.name == column) {
+        return Error::value_error("table '" + std::string(self.name) + "' has a column '" + existing.name +
+                                  "' of its own");
+      }
+    }
+    options.leading = table::LeadingColumn{column, value};
+  }
+  return table::to_csv(self, options);
+}
+constexpr Signature<2> csv_signature{"Table.to_csv()", {"header", "leading"}, 0};
 
 std::string_view name(const Table& self) { return self.name; }
 
@@ -104,7 +123,7 @@ PyMethodDef methods[] = {
     frame::method<arrow_c_schema>("__arrow_c_schema__", "__arrow_c_schema__($self)\n--\n\n"),
     frame::method<arrow_c_stream, stream_signature>("__arrow_c_stream__",
                                                     "__arrow_c_stream__($self, requested_schema=None)\n--\n\n"),
-    frame::method<to_csv>("to_csv", "to_csv($self)\n--\n\n"),
+    frame::method<to_csv, csv_signature>("to_csv", "to_csv($self, *, header=True, leading=None)\n--\n\n"),
     frame::method<copy>("__copy__", "__copy__($self)\n--\n\n"),
     frame::method<deep_copy, deep_copy_signature>("__deepcopy__", "__deepcopy__($self, memo)\n--\n\n"),
     frame::method<reduce>("__reduce__", "__reduce__($self)\n--\n\n"),

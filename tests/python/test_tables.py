@@ -370,6 +370,32 @@ def test_csv_is_what_csv_writer_writes_of_the_cells(ltm, name):
     assert table.to_csv() == out.getvalue()
 
 
+@pytest.mark.parametrize("value", ["edge-01", "a, b", 'say "hi"', "two\nlines", ""])
+@pytest.mark.parametrize("name", corvane.TABLES)
+def test_csv_rows_alone_and_with_a_leading_column(ltm, name, value):
+    table = ltm.table(name)
+    header, *rows = list(csv.reader(io.StringIO(table.to_csv(), newline="")))
+    assert list(csv.reader(io.StringIO(table.to_csv(header=False), newline=""))) == rows
+    led = list(csv.reader(io.StringIO(table.to_csv(leading=("config", value)), newline="")))
+    assert led == [["config", *header]] + [[value, *row] for row in rows]
+    assert table.to_csv(header=False, leading=("config", value)) == table.to_csv(leading=("config", value)).split(
+        "\r\n", 1)[1]
+
+
+@pytest.mark.parametrize("call, error, message", [
+    # The table's own columns: a reader going by the header would find two of one name.
+    (lambda t: t.to_csv(leading=("source", "edge")), ValueError,
+     "table 'virtual-servers' has a column 'source' of its own"),
+    (lambda t: t.to_csv(False), TypeError, r"takes 0 positional arguments but 1 was given"),
+    (lambda t: t.to_csv(header=1), TypeError, "header"),
+    (lambda t: t.to_csv(leading="edge"), TypeError, "leading"),
+    (lambda t: t.to_csv(leading=("config",)), ValueError, "length 2"),
+])
+def test_csv_options_are_checked(call, error, message):
+    with pytest.raises(error, match=message):
+        call(corvane.LTM.new_default().table("virtual-servers"))
+
+
 # ---- the Table object ------------------------------------------------------------------------------
 
 def test_a_table_says_its_name_size_and_columns():

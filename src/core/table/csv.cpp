@@ -39,17 +39,31 @@ void append_cell(std::string& out, const ColumnData& column, ColumnType type, st
 
 }  // namespace
 
-std::string to_csv(const Table& table) {
+std::string to_csv(const Table& table, const CsvOptions& options) {
   const std::vector<ColumnInfo>& columns = *table.columns;
   std::string out;
-  for (std::size_t c = 0; c < columns.size(); ++c) {
-    if (c != 0) out.push_back(',');
-    serial::append_csv_field(out, columns[c].name);
+  // The leading column's cell, with its separator, is the same in every row (a table has a
+  // column at least).
+  std::string leading_cell;
+  if (options.leading) {
+    serial::append_csv_field(leading_cell, options.leading->value);
+    leading_cell.push_back(',');
   }
-  out.append("\r\n");
+  if (options.header) {
+    if (options.leading) {
+      serial::append_csv_field(out, options.leading->name);
+      out.push_back(',');
+    }
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (c != 0) out.push_back(',');
+      serial::append_csv_field(out, columns[c].name);
+    }
+    out.append("\r\n");
+  }
   std::string scratch;
   for (const auto& batch : table.batches) {
     for (std::int64_t row = 0; row < batch->rows; ++row) {
+      out.append(leading_cell);
       for (std::size_t c = 0; c < columns.size(); ++c) {
         if (c != 0) out.push_back(',');
         append_cell(out, batch->columns[c], columns[c].type, row, scratch);

@@ -10,10 +10,11 @@
 namespace corvane::table {
 namespace {
 
-std::string csv_of(std::string_view configuration, std::string_view table, std::size_t batch_bytes = default_batch_bytes) {
+std::string csv_of(std::string_view configuration, std::string_view table, std::size_t batch_bytes = default_batch_bytes,
+                   const CsvOptions& options = {}) {
   auto read = model::read_config(configuration);
   EXPECT_TRUE(read.ok());
-  return to_csv(*build_table(read.value(), table, batch_bytes));
+  return to_csv(*build_table(read.value(), table, batch_bytes), options);
 }
 
 TEST(TableCsv, WritesTheHeaderAndARowALineEndingInCrLf) {
@@ -50,6 +51,33 @@ TEST(TableCsv, ReadsEveryBatch) {
             "snat_pool,name,member,partition\r\n"
             "/Common/s,/Common/s,/Common/1.1.1.1,\r\n"
             "/Common/s,/Common/s,/Common/1.1.1.2,\r\n");
+}
+
+// The leading column comes first in the header and in every row of every batch, its value quoted as
+// any cell; without the header the rows alone are left.
+TEST(TableCsv, WritesALeadingColumnAndLeavesOutTheHeaderWhenAsked) {
+  const std::string_view configuration =
+      "ltm snatpool /Common/s {\n    members {\n        /Common/1.1.1.1\n        /Common/1.1.1.2\n    }\n}\n";
+  const struct {
+    CsvOptions options;
+    std::string_view expected;
+  } cases[] = {
+      {{.header = true, .leading = LeadingColumn{"config", "edge, 1"}},
+       "config,snat_pool,name,member,partition\r\n"
+       "\"edge, 1\",/Common/s,/Common/s,/Common/1.1.1.1,\r\n"
+       "\"edge, 1\",/Common/s,/Common/s,/Common/1.1.1.2,\r\n"},
+      {{.header = false, .leading = LeadingColumn{"config", "edge"}},
+       "edge,/Common/s,/Common/s,/Common/1.1.1.1,\r\n"
+       "edge,/Common/s,/Common/s,/Common/1.1.1.2,\r\n"},
+      {{.header = false},
+       "/Common/s,/Common/s,/Common/1.1.1.1,\r\n"
+       "/Common/s,/Common/s,/Common/1.1.1.2,\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(csv_of(configuration, "snat-pool-members", 1, c.options), c.expected);
+    EXPECT_EQ(csv_of(configuration, "snat-pool-members", default_batch_bytes, c.options), c.expected);
+  }
+  EXPECT_EQ(csv_of("", "profiles", default_batch_bytes, {.header = false}), "");
 }
 
 }  // namespace

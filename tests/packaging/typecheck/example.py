@@ -284,6 +284,8 @@ def check_tables(ltm: corvane.LTM) -> None:
     assert rows == len(members) == sum(len(pool.members) for pool in ltm.pools)
     csv: str = members.to_csv()
     assert csv.startswith("pool,name,") and csv.count("\r\n") == rows + 1
+    rows_alone: str = members.to_csv(header=False, leading=("config", "edge-1"))
+    assert rows_alone == "".join("edge-1," + line + "\r\n" for line in csv.split("\r\n")[1:-1])
     stream = members.__arrow_c_stream__(requested_schema=members.__arrow_c_schema__())
     assert type(stream).__name__ == "PyCapsule"
 

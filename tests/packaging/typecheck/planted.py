@@ -46,6 +46,8 @@ by_column = corvane.read("", columns=True)[1]
 by_column["stanzas"][0]  # E: literal-required
 ltm.table("pool_members")  # E: arg-type
 ltm.table("pools").num_rows = 0  # E: misc
+ltm.table("pools").to_csv(False)  # E: misc
+ltm.table("pools").to_csv(leading="edge-1")  # E: arg-type
 
 
 class MyPool(corvane.Pool):  # E: misc

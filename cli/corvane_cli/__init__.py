@@ -1,12 +1,20 @@
-"""Command-line converter: configuration files in, their JSON, YAML, TOML or CSV form out.
+"""Command-line converter: configuration files in, their JSON, YAML, TOML, CSV or Parquet form out.
 
-    corvane-convert CONFIG... [--format json|yaml|toml|csv] [--output FILE | --output-dir DIR]
+    corvane-convert CONFIG... [--format json|yaml|toml|csv|parquet] [--output FILE | --output-dir DIR]
                     [--table NAME] [-j N] [--strict] [--quiet]
     python -m corvane_cli ...
 
 One input is written to standard output or to --output; several (or a directory of them) are
-written one file each into --output-dir. CSV is the module's flat tables (corvane.TABLES), a file
-each; --table picks one.
+written one file each into --output-dir. CSV and Parquet are the module's flat tables
+(corvane.TABLES), a file each; --table picks one, and implies CSV when no format is given.
+
+Over several inputs the tables of all of them are one table: --table NAME writes it (to --output,
+or as CSV to standard output), with a first column CONFIG_COLUMN naming the input each row comes
+from; Parquet into --output-dir is a dataset partitioned by that column,
+DIR/TABLE/config=NAME/part-0.parquet. NAME is the input's name as its output file would be named
+(its file name less the extension, numbered when two meet; "stdin" for standard input),
+percent-encoded in the folder's name. Parquet needs pyarrow (`pip install
+'corvane[parquet]'`); nothing else does.
 
 Each input is read once, by `corvane.read`, whose report gives what goes to standard error: how
 many partitions, virtual servers, pools and SNAT pools were read, every stanza of those kinds that
@@ -19,11 +27,14 @@ nor Ctrl-C leaves one half-written. Problems of one input (a file missing, unrea
 or too large for memory; a conversion out of memory; an output not writable; a worker process
 lost) are reported on one line of standard error with exit status 2, the status argparse gives for
 a usage error; they are the user's to fix, so no traceback is shown. In a batch the other inputs
-are still converted. Ctrl-C exits with status 130.
+are still converted, and a table of all inputs is written without it. Ctrl-C exits with status 130.
 """
 import argparse
+import csv
+import io
 import os
 import sys
+import urllib.parse
 from dataclasses import dataclass, field
 from typing import List, Optional
 
@@ -43,15 +54,22 @@ from corvane_fleet import (
     write_standard_output,
 )
 
-__all__ = ["convert", "csv_tables", "main"]
+__all__ = ["CONFIG_COLUMN", "convert", "csv_tables", "main"]
 
-FORMATS = ("json", "yaml", "toml", "csv")
+TABLE_FORMATS = ("csv", "parquet")
+FORMATS = ("json", "yaml", "toml", *TABLE_FORMATS)
+
+# The column, and the dataset's partition key, naming the input a row comes from in a table of
+# several. Not "source": the virtual servers' table has a column of that name, their source address.
+CONFIG_COLUMN = "config"
+
+PARQUET_NEEDS = "--format parquet needs pyarrow: pip install 'corvane[parquet]'"
 
 
 def write_output(text, path, follow_links=True):
     """Writes `text` to the file `path` whole, or to standard output when `path` is None; see
     write_atomically for `follow_links`."""
-    data = text.encode("utf-8")
+    data = text.encode("utf-8") if isinstance(text, str) else text
     if path is None:
         write_standard_output(data)
     else:
@@ -69,11 +87,62 @@ def _converted(ltm, output_format):
     return converted if converted.endswith("\n") else converted + "\n"
 
 
-# ---- CSV: the module's flat tables, a file each ----------------------------------------------------
+# ---- the tables: CSV, and Parquet through pyarrow ---------------------------------------------------
 
 def csv_tables(ltm, names=corvane.TABLES):
     """table name -> its CSV text, for each of `names`, from an LTM."""
     return {name: ltm.table(name).to_csv() for name in names}
+
+
+def arrow_table(table, config=None):
+    """A corvane.Table as a pyarrow.Table; with `config`, CONFIG_COLUMN holding it comes first."""
+    import pyarrow
+
+    arrow = pyarrow.table(table)
+    if config is None:
+        return arrow
+    return arrow.add_column(0, CONFIG_COLUMN, pyarrow.repeat(pyarrow.scalar(config, pyarrow.string()), len(arrow)))
+
+
+def parquet_bytes(arrow):
+    """A pyarrow.Table as the bytes of a Parquet file, made in memory so that the file is written
+    whole."""
+    import pyarrow
+    import pyarrow.parquet
+
+    sink = pyarrow.BufferOutputStream()
+    pyarrow.parquet.write_table(arrow, sink)
+    return sink.getvalue()
+
+
+def _table_outputs(ltm, output_format, names):
+    if output_format == "csv":
+        return csv_tables(ltm, names)
+    return {name: parquet_bytes(arrow_table(ltm.table(name))) for name in names}
+
+
+# The table of several inputs: each input's rows, with CONFIG_COLUMN, go back to the parent, which
+# writes them one after another under one header.
+
+def _gathered_rows(ltm, output_format, name, config):
+    table = ltm.table(name)
+    if output_format == "csv":
+        return table.to_csv(header=False, leading=(CONFIG_COLUMN, config))
+    return arrow_table(table, config)
+
+
+def gathered_output(output_format, name, pieces):
+    """The table `name` of several inputs (CSV text or Parquet bytes) from their rows as
+    _gathered_rows gives them, in input order; with no pieces, the header or schema alone."""
+    empty = corvane.LTM.new_default().table(name)
+    if output_format == "csv":
+        header = io.StringIO()
+        csv.writer(header, lineterminator="\r\n").writerow([CONFIG_COLUMN, *empty.column_names])
+        return header.getvalue() + "".join(pieces)
+    import pyarrow
+
+    schema = arrow_table(empty, "").schema
+    return parquet_bytes(pyarrow.concat_tables(pieces) if pieces else schema.empty_table())
 
 
 # ---- one input ---------------------------------------------------------------------------------
@@ -85,8 +154,13 @@ class Task:
     targets: dict  # table or format -> output path, None for standard output
     output_format: str
     # The user named the output (--output), which is then written through a link as a shell
-    # would; the names in --output-dir are the command's, and a link found there is replaced.
+    # would; the names in --output-dir are the command's, and a link found there is replaced,
+    # and the folders of a name are made.
     follow_links: bool
+    # In a table of several inputs: the table whose rows go back to the parent to be written with
+    # those of the others (targets is then empty), and the name in their CONFIG_COLUMN.
+    gathered: Optional[str] = None
+    config: Optional[str] = None
 
 
 @dataclass
@@ -98,6 +172,7 @@ class Outcome:
     nothing_recognised: bool = False
     refused: int = 0  # values refused
     output: Optional[str] = None  # for standard output
+    rows: object = None  # for the table of several inputs (see _gathered_rows)
 
     @property
     def flagged(self):
@@ -115,15 +190,20 @@ def convert_one(task):
         outcome.report = tallied.lines(task.source.label)
         outcome.unread, outcome.refused = len(tallied.unread), len(tallied.refused)
         outcome.nothing_recognised = tallied.nothing_recognised
-        if task.output_format == "csv":
-            outputs = csv_tables(ltm, task.targets)
+        if task.gathered is not None:
+            outcome.rows = _gathered_rows(ltm, task.output_format, task.gathered, task.config)
+            return outcome
+        if task.output_format in TABLE_FORMATS:
+            outputs = _table_outputs(ltm, task.output_format, task.targets)
         else:
             outputs = {task.output_format: _converted(ltm, task.output_format)}
         for name, path in task.targets.items():
             if path is None:
                 outcome.output = outputs[name]
-            else:
-                write_output(outputs[name], path, task.follow_links)
+                continue
+            if not task.follow_links:
+                _make_folder(os.path.dirname(path))
+            write_output(outputs[name], path, task.follow_links)
     except FileProblem as problem:
         outcome.problem = str(problem)
     except MemoryError:
@@ -131,6 +211,13 @@ def convert_one(task):
         # and the other inputs go on.
         outcome.problem = f"cannot convert {task.source.label!r}: out of memory"
     return outcome
+
+
+def _make_folder(path):
+    try:
+        os.makedirs(path, exist_ok=True)
+    except OSError as error:
+        raise FileProblem(f"cannot write into {path!r}: {describe_os_error(error)}") from None
 
 
 # ---- planning the outputs ------------------------------------------------------------------------
@@ -144,41 +231,95 @@ def _identity(path):
     return status.st_dev, status.st_ino
 
 
-def plan_targets(inputs, args):
-    """table or format -> output path for each input; names in --output-dir come from the input's
-    name, numbered when two would meet, and never name an input."""
+def output_stem(source):
+    """The name an input's outputs are named after: its file name less the extension."""
+    return "stdin" if source.is_stdin else os.path.splitext(os.path.basename(source.path))[0]
+
+
+def _numbered(stem, taken):
+    """`stem`, or the first of stem-2, stem-3, ... for which `taken(name)` is false."""
+    number = 1
+    while True:
+        name = stem if number == 1 else f"{stem}-{number}"
+        if not taken(name):
+            return name
+        number += 1
+
+
+def input_names(inputs):
+    """The name of each input in a table of several (CONFIG_COLUMN): its output stem, numbered
+    when two meet."""
+    names = []
+    for source in inputs:
+        names.append(_numbered(output_stem(source), names.__contains__))
+    return names
+
+
+def _output_paths(output_dir, output_format, tables, name, dataset):
+    """table or format -> path of the outputs of the input called `name` in `output_dir`."""
+    if dataset:
+        # The readers of such datasets take the name from the folder's percent-encoded as in a URL:
+        # an "=" or a "%" in it would otherwise be read wrong.
+        folder = f"{CONFIG_COLUMN}={urllib.parse.quote(name, safe='')}"
+        return {table: os.path.join(output_dir, table, folder, "part-0.parquet") for table in tables}
+    if output_format in TABLE_FORMATS:
+        return {table: os.path.join(output_dir, f"{name}.{table}.{output_format}") for table in tables}
+    return {output_format: os.path.join(output_dir, f"{name}.{output_format}")}
+
+
+def plan_outputs(inputs, output_dir, output_format, tables, dataset=False):
+    """(name, table or format -> output path) for each input into `output_dir`: names come from
+    the input's name, numbered when two would meet, and never name an input. Parquet of several
+    inputs is a `dataset`, partitioned by CONFIG_COLUMN."""
     input_paths = {os.path.realpath(source.path) for source in inputs if not source.is_stdin}
     # An input may also be reached under another name: a hard link is the same file.
     input_files = {_identity(source.path) for source in inputs if not source.is_stdin} - {None}
-
-    def is_input(path):
-        return os.path.realpath(path) in input_paths or _identity(path) in input_files
-
-    if args.output_dir is None:
-        if args.output is not None and is_input(args.output):
-            raise FileProblem(f"{args.output!r} is an input; it would be overwritten")
-        name = args.table if args.format == "csv" else args.format
-        return [{name: args.output}]
     try:
-        os.makedirs(args.output_dir, exist_ok=True)
+        os.makedirs(output_dir, exist_ok=True)
     except OSError as error:
-        raise FileProblem(f"cannot write into {args.output_dir!r}: {describe_os_error(error)}") from None
-    names = [args.table] if args.table else list(corvane.TABLES) if args.format == "csv" else [args.format]
+        raise FileProblem(f"cannot write into {output_dir!r}: {describe_os_error(error)}") from None
     taken = set(input_paths)
+
+    def is_taken(name):
+        paths = _output_paths(output_dir, output_format, tables, name, dataset).values()
+        return any(os.path.realpath(path) in taken or _identity(path) in input_files for path in paths)
+
     plans = []
     for source in inputs:
-        stem = "stdin" if source.is_stdin else os.path.splitext(os.path.basename(source.path))[0]
-        number = 1
-        while True:
-            base = stem if number == 1 else f"{stem}-{number}"
-            suffixes = [f".{name}.csv" if args.format == "csv" else f".{name}" for name in names]
-            paths = [os.path.join(args.output_dir, base + suffix) for suffix in suffixes]
-            if not any(os.path.realpath(path) in taken or _identity(path) in input_files for path in paths):
-                break
-            number += 1
-        taken.update(os.path.realpath(path) for path in paths)
-        plans.append(dict(zip(names, paths)))
+        name = _numbered(output_stem(source), is_taken)
+        targets = _output_paths(output_dir, output_format, tables, name, dataset)
+        taken.update(os.path.realpath(path) for path in targets.values())
+        plans.append((name, targets))
     return plans
+
+
+def _is_input(inputs, path):
+    """Whether writing `path` would overwrite an input, under its name or another."""
+    files = [source.path for source in inputs if not source.is_stdin]
+    identity = _identity(path)
+    return any(os.path.realpath(path) == os.path.realpath(file) or
+               (identity is not None and identity == _identity(file)) for file in files)
+
+
+def plan_tasks(inputs, args):
+    """The Tasks of a run of the converter."""
+    tables = [args.table] if args.table else list(corvane.TABLES)
+
+    def task(source, targets, **gathering):
+        # Standard input is read before the workers start: they cannot share it.
+        text = read_input(source) if source.is_stdin else None
+        return Task(source, text, targets, args.format, follow_links=args.output_dir is None, **gathering)
+
+    if args.output_dir is not None:
+        dataset = args.format == "parquet" and len(inputs) > 1
+        plans = plan_outputs(inputs, args.output_dir, args.format, tables, dataset)
+        return [task(source, targets) for source, (_, targets) in zip(inputs, plans)]
+    if args.output is not None and _is_input(inputs, args.output):
+        raise FileProblem(f"{args.output!r} is an input; it would be overwritten")
+    if len(inputs) > 1:
+        return [task(source, {}, gathered=args.table, config=name)
+                for source, name in zip(inputs, input_names(inputs))]
+    return [task(inputs[0], {args.table if args.table else args.format: args.output})]
 
 
 # ---- the command -----------------------------------------------------------------------------------
@@ -186,20 +327,24 @@ def plan_targets(inputs, args):
 def argument_parser(prog):
     parser = argparse.ArgumentParser(
         prog=prog,
-        description="Convert load-balancer configuration files to JSON, YAML, TOML or CSV, and "
-                    "report on standard error what was read, every stanza that was not, and every "
-                    "value refused.",
+        description="Convert load-balancer configuration files to JSON, YAML, TOML, CSV or Parquet, "
+                    "and report on standard error what was read, every stanza that was not, and "
+                    "every value refused.",
     )
     parser.add_argument("config", metavar="CONFIG", nargs="+",
                         help="configuration text files (UTF-8), directories of them, or - for "
                              "standard input")
-    parser.add_argument("--format", choices=FORMATS, default="json", help="output format (default: json)")
-    parser.add_argument("--output", metavar="FILE", help="write the one input's result to FILE instead of "
-                                                         "standard output")
+    parser.add_argument("--format", choices=FORMATS,
+                        help="output format (default: json, or csv with --table); parquet needs pyarrow")
+    parser.add_argument("--output", metavar="FILE", help="write the result to FILE instead of standard output: "
+                                                         "of one input, or one table of several")
     parser.add_argument("--output-dir", metavar="DIR",
-                        help="write one file per input (per table for CSV) into DIR")
+                        help="write one file per input (per table for CSV and Parquet) into DIR; "
+                             f"Parquet of several inputs: DIR/TABLE/{CONFIG_COLUMN}=NAME/part-0.parquet")
     parser.add_argument("--table", choices=corvane.TABLES,
-                        help="with --format csv: write only this table (to standard output for one input)")
+                        help="write only this table (CSV unless --format parquet); of several inputs without "
+                             f"--output-dir, one table of them all, its first column {CONFIG_COLUMN!r} naming each "
+                             "row's input")
     parser.add_argument("-j", "--jobs", type=int, default=1, metavar="N",
                         help="convert in N processes (default: 1; no more than the CPUs this process may use)")
     parser.add_argument("--strict", action="store_true",
@@ -211,14 +356,19 @@ def argument_parser(prog):
 
 
 def check_arguments(parser, args):
+    if args.format is None:
+        args.format = "csv" if args.table else "json"
     if args.jobs < 1:
         parser.error("-j needs a number of processes of at least 1")
     if args.output and args.output_dir:
         parser.error("--output and --output-dir exclude each other")
-    if args.table and args.format != "csv":
-        parser.error("--table is for --format csv")
-    if args.format == "csv" and not args.table and not args.output_dir:
-        parser.error(f"--format csv writes {len(corvane.TABLES)} tables: give --output-dir, or --table for one of them")
+    if args.table and args.format not in TABLE_FORMATS:
+        parser.error(f"--table is for --format {' or '.join(TABLE_FORMATS)}")
+    if args.format in TABLE_FORMATS and not args.table and not args.output_dir:
+        parser.error(f"--format {args.format} writes {len(corvane.TABLES)} tables: give --output-dir, "
+                     "or --table for one of them")
+    if args.format == "parquet" and not args.output and not args.output_dir:
+        parser.error("--format parquet is binary: give --output FILE or --output-dir DIR")
 
 
 def main(argv=None, prog="corvane-convert"):
@@ -226,26 +376,32 @@ def main(argv=None, prog="corvane-convert"):
     parser = argument_parser(prog)
     args = parser.parse_args(argv)
     check_arguments(parser, args)
+    if args.format == "parquet":
+        try:
+            import pyarrow.parquet  # noqa: F401
+        except ImportError:
+            print(f"{prog}: {PARQUET_NEEDS}", file=sys.stderr)
+            return EXIT_FILE_ERROR
     return run_command(lambda: _run(parser, args, prog))
 
 
 def _run(parser, args, prog):
     try:
         inputs = expand_inputs(args.config)
-        if len(inputs) > 1 and args.output_dir is None:
-            parser.error(f"{len(inputs)} inputs: give --output-dir to write one file for each")
-        plans = plan_targets(inputs, args)
-        tasks = [
-            Task(source, read_input(source) if source.is_stdin else None, targets, args.format,
-                 follow_links=args.output_dir is None)
-            for source, targets in zip(inputs, plans)
-        ]
+        if len(inputs) > 1 and args.output_dir is None and not args.table:
+            parser.error(f"{len(inputs)} inputs: give --output-dir to write one file for each, "
+                         "or --table for one table of them all")
+        tasks = plan_tasks(inputs, args)
     except FileProblem as problem:
         print(f"{prog}: {problem}", file=sys.stderr)
         return EXIT_FILE_ERROR
 
+    gathered = []  # the rows of each input in the table of several, in input order
+
     def handle(outcome):
         status = 0
+        if outcome.rows is not None:
+            gathered.append(outcome.rows)
         if outcome.output is not None:
             # Written before the report: a reader that went away ends the run without a word.
             try:
@@ -257,5 +413,15 @@ def _run(parser, args, prog):
             print("\n".join(outcome.report), file=sys.stderr)
         return max(status, EXIT_FINDINGS if outcome.flagged and args.strict else 0)
 
-    return run_with_progress(convert_one, tasks, args.jobs, args.quiet, prog, handle,
-                             verb="convert", done_word="converted")
+    status = run_with_progress(convert_one, tasks, args.jobs, args.quiet, prog, handle,
+                               verb="convert", done_word="converted")
+    if not any(task.gathered for task in tasks):
+        return status
+    # The table of several inputs holds those that were converted; one with a problem of its own
+    # has said so, and left the status at 2.
+    try:
+        write_output(gathered_output(args.format, args.table, gathered), args.output)
+    except FileProblem as problem:
+        print(f"{prog}: {problem}", file=sys.stderr)
+        return EXIT_FILE_ERROR
+    return status

@@ -252,7 +252,7 @@ def test_csv_tables_read_back_with_one_row_per_object(tmp_path):
     assert one_table.stdout == (tmp_path / "sample.pool-members.csv").read_bytes()
 
 
-@pytest.mark.parametrize("args", [["--format", "csv"], ["--table", "pools"], [SAMPLE]])
+@pytest.mark.parametrize("args", [["--format", "csv"], ["--table", "pools", "--format", "json"], [SAMPLE]])
 def test_impossible_combinations_are_usage_errors(args):
     result = run(SAMPLE, *args)
     assert result.returncode == 2 and result.stdout == b""

@@ -14,7 +14,8 @@ from; Parquet into --output-dir is a dataset partitioned by that column,
 DIR/TABLE/config=NAME/part-0.parquet. NAME is the input's name as its output file would be named
 (its file name less the extension, numbered when two meet; "stdin" for standard input),
 percent-encoded in the folder's name. Parquet needs pyarrow (`pip install
-'corvane[parquet]'`); nothing else does.
+'corvane[parquet]'`); nothing else does. `convert_on_dask` writes the same dataset with the inputs
+converted as tasks on a Dask cluster.
 
 Each input is read once, by `corvane.read`, whose report gives what goes to standard error: how
 many partitions, virtual servers, pools and SNAT pools were read, every stanza of those kinds that
@@ -54,7 +55,7 @@ from corvane_fleet import (
     write_standard_output,
 )
 
-__all__ = ["CONFIG_COLUMN", "convert", "csv_tables", "main"]
+__all__ = ["CONFIG_COLUMN", "convert", "convert_on_dask", "csv_tables", "main"]
 
 TABLE_FORMATS = ("csv", "parquet")
 FORMATS = ("json", "yaml", "toml", *TABLE_FORMATS)
@@ -320,6 +321,35 @@ def plan_tasks(inputs, args):
         return [task(source, {}, gathered=args.table, config=name)
                 for source, name in zip(inputs, input_names(inputs))]
     return [task(inputs[0], {args.table if args.table else args.format: args.output})]
+
+
+# ---- the Dask recipe --------------------------------------------------------------------------------
+
+def convert_on_dask(inputs, output_dir, client, tables=corvane.TABLES):
+    """Converts configurations as tasks on a Dask cluster into the Parquet dataset that
+    `corvane-convert INPUTS --format parquet --output-dir OUTPUT_DIR` writes: one task per input,
+    each writing its files DIR/TABLE/config=NAME/part-0.parquet, whole, for each of `tables`.
+
+    `inputs` are paths of files or folders (a folder stands for the files in it, as on the command
+    line), a str or a list; `output_dir` must be a folder every worker can write (a shared file
+    system); `client` is a `dask.distributed.Client`. Returns the reports, a list of lines per
+    input in input order: the reader's report (see corvane.read), or the one line of a problem of
+    that input, which is then left out. FileProblem when the inputs cannot be listed.
+
+        from dask.distributed import Client
+        from corvane_cli import convert_on_dask
+
+        with Client("scheduler:8786") as client:
+            for lines in convert_on_dask("configs/", "tables/", client):
+                print("\\n".join(lines))
+    """
+    sources = expand_inputs([inputs] if isinstance(inputs, (str, os.PathLike)) else list(inputs))
+    plans = plan_outputs(sources, os.fspath(output_dir), "parquet", list(tables), dataset=True)
+    # Standard input ("-") is read here: a worker's is not this process's.
+    tasks = [Task(source, read_input(source) if source.is_stdin else None, targets, "parquet", follow_links=False)
+             for source, (_, targets) in zip(sources, plans)]
+    outcomes = client.gather(client.map(convert_one, tasks, pure=False))
+    return [[outcome.problem] if outcome.problem is not None else outcome.report for outcome in outcomes]
 
 
 # ---- the command -----------------------------------------------------------------------------------

@@ -1,9 +1,10 @@
 """corvane-convert's tables over fleets: Parquet of one input, --table alone, the one table of several
 inputs with the column naming each row's input (CSV and Parquet), the dataset partitioned by input
-as DuckDB, polars, pyarrow and Dask read it, and Parquet without pyarrow."""
+as DuckDB, polars, pyarrow and Dask read it, the Dask recipe, and Parquet without pyarrow."""
 import csv
 import importlib.util
 import io
+import json
 import math
 import subprocess
 import sys
@@ -22,6 +23,7 @@ import pytest
 
 import corvane
 from corvane_cli import CONFIG_COLUMN
+from corvane_fleet import report_lines
 
 ROOT = Path(__file__).resolve().parents[2]
 SAMPLE = ROOT / "examples" / "sample.conf"
@@ -267,3 +269,29 @@ def test_the_dataset_is_a_folder_per_table_and_a_file_per_input(fleet, dataset):
 def test_readers_of_the_dataset_read_one_table_of_every_input(fleet, dataset, table, reader):
     _, configurations = fleet
     assert same_rows(READERS[reader](dataset / table), fleet_rows(configurations, table))
+
+
+def test_the_dask_recipe_writes_the_dataset_the_converter_writes(fleet, dataset, tmp_path):
+    """On a cluster of two worker processes, started by a process of its own: the threads a Dask
+    client leaves behind must not be in the process the other tests fork."""
+    inputs, configurations = fleet
+    out = tmp_path / "out"
+    script = textwrap.dedent(f"""\
+        import json
+        from dask.distributed import Client, LocalCluster
+        from corvane_cli import convert_on_dask
+
+        with LocalCluster(n_workers=2, processes=True, threads_per_worker=1, dashboard_address=None) as cluster, \\
+                Client(cluster) as client:
+            reports = convert_on_dask({[str(path) for path in inputs]!r}, {str(out)!r}, client,
+                                      tables=["pool-members", "virtual-servers"])
+        print(json.dumps(reports))
+    """)
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, timeout=300)
+    assert result.returncode == 0, result.stderr.decode()
+    labels = [str(inputs[0] / "edge 2=b%.conf"), str(inputs[0] / "edge-1.conf"), str(inputs[1])]
+    assert json.loads(result.stdout) == [report_lines(label, corvane.read(text)[1])
+                                         for label, (_, text) in zip(labels, configurations)]
+    assert sorted(path.name for path in out.iterdir()) == ["pool-members", "virtual-servers"]
+    for table in ("pool-members", "virtual-servers"):
+        assert same_rows(READERS["pyarrow"](out / table), READERS["pyarrow"](dataset / table))

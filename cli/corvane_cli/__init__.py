@@ -67,10 +67,10 @@ CONFIG_COLUMN = "config"
 PARQUET_NEEDS = "--format parquet needs pyarrow: pip install 'corvane[parquet]'"
 
 
-def write_output(text, path, follow_links=True):
-    """Writes `text` to the file `path` whole, or to standard output when `path` is None; see
-    write_atomically for `follow_links`."""
-    data = text.encode("utf-8") if isinstance(text, str) else text
+def write_output(output, path, follow_links=True):
+    """Writes `output`, a str or bytes (or a pyarrow.Buffer), to the file `path` whole, or to
+    standard output when `path` is None; see write_atomically for `follow_links`."""
+    data = output.encode("utf-8") if isinstance(output, str) else output
     if path is None:
         write_standard_output(data)
     else:
@@ -106,8 +106,8 @@ def arrow_table(table, config=None):
 
 
 def parquet_bytes(arrow):
-    """A pyarrow.Table as the bytes of a Parquet file, made in memory so that the file is written
-    whole."""
+    """A pyarrow.Table as a Parquet file's content (a pyarrow.Buffer), made in memory so that the
+    file is written whole."""
     import pyarrow
     import pyarrow.parquet
 
@@ -133,7 +133,7 @@ def _gathered_rows(ltm, output_format, name, config):
 
 
 def gathered_output(output_format, name, pieces):
-    """The table `name` of several inputs (CSV text or Parquet bytes) from their rows as
+    """The table `name` of several inputs (CSV text or Parquet content) from their rows as
     _gathered_rows gives them, in input order; with no pieces, the header or schema alone."""
     empty = corvane.LTM.new_default().table(name)
     if output_format == "csv":
@@ -269,9 +269,9 @@ def _output_paths(output_dir, output_format, tables, name, dataset):
 
 
 def plan_outputs(inputs, output_dir, output_format, tables, dataset=False):
-    """(name, table or format -> output path) for each input into `output_dir`: names come from
-    the input's name, numbered when two would meet, and never name an input. Parquet of several
-    inputs is a `dataset`, partitioned by CONFIG_COLUMN."""
+    """table or format -> output path, for each input into `output_dir`: names come from the
+    input's name, numbered when two would meet, and never name an input. Parquet of several inputs
+    is a `dataset`, partitioned by CONFIG_COLUMN."""
     input_paths = {os.path.realpath(source.path) for source in inputs if not source.is_stdin}
     # An input may also be reached under another name: a hard link is the same file.
     input_files = {_identity(source.path) for source in inputs if not source.is_stdin} - {None}
@@ -290,7 +290,7 @@ def plan_outputs(inputs, output_dir, output_format, tables, dataset=False):
         name = _numbered(output_stem(source), is_taken)
         targets = _output_paths(output_dir, output_format, tables, name, dataset)
         taken.update(os.path.realpath(path) for path in targets.values())
-        plans.append((name, targets))
+        plans.append(targets)
     return plans
 
 
@@ -314,7 +314,7 @@ def plan_tasks(inputs, args):
     if args.output_dir is not None:
         dataset = args.format == "parquet" and len(inputs) > 1
         plans = plan_outputs(inputs, args.output_dir, args.format, tables, dataset)
-        return [task(source, targets) for source, (_, targets) in zip(inputs, plans)]
+        return [task(source, targets) for source, targets in zip(inputs, plans)]
     if args.output is not None and _is_input(inputs, args.output):
         raise FileProblem(f"{args.output!r} is an input; it would be overwritten")
     if len(inputs) > 1:
@@ -327,8 +327,9 @@ def plan_tasks(inputs, args):
 
 def convert_on_dask(inputs, output_dir, client, tables=corvane.TABLES):
     """Converts configurations as tasks on a Dask cluster into the Parquet dataset that
-    `corvane-convert INPUTS --format parquet --output-dir OUTPUT_DIR` writes: one task per input,
-    each writing its files DIR/TABLE/config=NAME/part-0.parquet, whole, for each of `tables`.
+    `corvane-convert INPUTS --format parquet --output-dir OUTPUT_DIR` writes of several inputs: one
+    task per input, each writing its files OUTPUT_DIR/TABLE/config=NAME/part-0.parquet, whole, for
+    each of `tables`.
 
     `inputs` are paths of files or folders (a folder stands for the files in it, as on the command
     line), a str or a list; `output_dir` must be a folder every worker can write (a shared file
@@ -347,7 +348,7 @@ def convert_on_dask(inputs, output_dir, client, tables=corvane.TABLES):
     plans = plan_outputs(sources, os.fspath(output_dir), "parquet", list(tables), dataset=True)
     # Standard input ("-") is read here: a worker's is not this process's.
     tasks = [Task(source, read_input(source) if source.is_stdin else None, targets, "parquet", follow_links=False)
-             for source, (_, targets) in zip(sources, plans)]
+             for source, targets in zip(sources, plans)]
     outcomes = client.gather(client.map(convert_one, tasks, pure=False))
     return [[outcome.problem] if outcome.problem is not None else outcome.report for outcome in outcomes]
 

@@ -175,7 +175,7 @@ def test_every_class_pickles_and_copies_by_its_own_methods(name):
         ("LTM", "table", "($self, name)"),
         ("Table", "__arrow_c_schema__", "($self)"),
         ("Table", "__arrow_c_stream__", "($self, requested_schema=None)"),
-        ("Table", "to_csv", "($self)"),
+        ("Table", "to_csv", "($self, *, header=True, leading=None)"),
     ],
 )
 def test_class_methods_carry_their_text_signature(cls, method, text_signature):

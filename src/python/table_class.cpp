@@ -82,7 +82,8 @@ Result<Ref> reduce(const Table&) {
 // holds the value in every row.
 Result<std::string> to_csv(const Table& self, std::optional<bool> header,
                            std::optional<std::pair<std::string_view, std::string_view>> leading) {
-  table::CsvOptions options{.header = header.value_or(true)};
+  table::CsvOptions options;
+  options.header = header.value_or(true);
   if (leading) {
     const auto& [column, value] = *leading;
     for (const table::ColumnInfo& existing : *self.columns) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string_view>
 
 #include "core/model/read_config.hpp"
@@ -69,7 +70,7 @@ TEST(TableCsv, WritesALeadingColumnAndLeavesOutTheHeaderWhenAsked) {
       {{.header = false, .leading = LeadingColumn{"config", "edge"}},
        "edge,/Common/s,/Common/s,/Common/1.1.1.1,\r\n"
        "edge,/Common/s,/Common/s,/Common/1.1.1.2,\r\n"},
-      {{.header = false},
+      {{.header = false, .leading = std::nullopt},
        "/Common/s,/Common/s,/Common/1.1.1.1,\r\n"
        "/Common/s,/Common/s,/Common/1.1.1.2,\r\n"},
   };
@@ -77,7 +78,7 @@ TEST(TableCsv, WritesALeadingColumnAndLeavesOutTheHeaderWhenAsked) {
     EXPECT_EQ(csv_of(configuration, "snat-pool-members", 1, c.options), c.expected);
     EXPECT_EQ(csv_of(configuration, "snat-pool-members", default_batch_bytes, c.options), c.expected);
   }
-  EXPECT_EQ(csv_of("", "profiles", default_batch_bytes, {.header = false}), "");
+  EXPECT_EQ(csv_of("", "profiles", default_batch_bytes, {.header = false, .leading = std::nullopt}), "");
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ by_column = corvane.read("", columns=True)[1]
 by_column["stanzas"][0]  # E: literal-required
 ltm.table("pool_members")  # E: arg-type
 ltm.table("pools").num_rows = 0  # E: misc
-ltm.table("pools").to_csv(False)  # E: misc
+ltm.table("pools").to_csv(header="no")  # E: arg-type
 ltm.table("pools").to_csv(leading="edge-1")  # E: arg-type
 
 

@@ -1,4 +1,4 @@
-"""`python -m corvane_cli CONFIG [--format json|yaml|toml] [--output FILE]`"""
+"""`python -m corvane_cli CONFIG...`: corvane-convert."""
 import sys
 
 from corvane_cli import main

@@ -7,9 +7,12 @@ _process = ctypes.CDLL(None)
 if hasattr(_process, "__lsan_disable"):
     getattr(_process, "__lsan_disable")()
     try:
+        import dask.dataframe  # noqa: F401
         import duckdb  # noqa: F401
         import pandas  # noqa: F401
         import polars  # noqa: F401
         import pyarrow  # noqa: F401
+        import pyarrow.dataset  # noqa: F401
+        import pyarrow.parquet  # noqa: F401
     finally:
         getattr(_process, "__lsan_enable")()

@@ -6,6 +6,7 @@ import importlib.util
 import io
 import json
 import math
+import os
 import subprocess
 import sys
 import textwrap
@@ -53,8 +54,25 @@ ltm virtual /Lab/www {
 """
 
 
+# `python -m corvane_cli ARGS`. Under the sanitizers (make sanitize) pyarrow, which the converter
+# imports for Parquet (and pyarrow.compute, which it imports when first used), keeps objects from
+# its import that it never frees: as in conftest.py, it is imported first with LeakSanitizer
+# paused, and everything the converter does afterwards is checked.
+CONVERTER = """\
+import ctypes, runpy
+process = ctypes.CDLL(None)
+if hasattr(process, "__lsan_disable"):
+    getattr(process, "__lsan_disable")()
+    try:
+        import pyarrow.compute, pyarrow.parquet
+    finally:
+        getattr(process, "__lsan_enable")()
+runpy.run_module("corvane_cli", run_name="__main__", alter_sys=True)
+"""
+
+
 def run(*args, stdin=None):
-    return subprocess.run([sys.executable, "-m", "corvane_cli", *map(str, args)], input=stdin,
+    return subprocess.run([sys.executable, "-c", CONVERTER, *map(str, args)], input=stdin,
                           capture_output=True, timeout=120)
 
 
@@ -287,7 +305,12 @@ def test_the_dask_recipe_writes_the_dataset_the_converter_writes(fleet, dataset,
                                       tables=["pool-members", "virtual-servers"])
         print(json.dumps(reports))
     """)
-    result = subprocess.run([sys.executable, "-c", script], capture_output=True, timeout=300)
+    # A Dask client and scheduler keep objects for the life of their process: under the sanitizers
+    # this process's leaks are not looked for (the converter's are, in the tests above).
+    environment = dict(os.environ)
+    if "ASAN_OPTIONS" in environment:
+        environment["ASAN_OPTIONS"] += ":detect_leaks=0"
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, timeout=300, env=environment)
     assert result.returncode == 0, result.stderr.decode()
     labels = [str(inputs[0] / "edge 2=b%.conf"), str(inputs[0] / "edge-1.conf"), str(inputs[1])]
     assert json.loads(result.stdout) == [report_lines(label, corvane.read(text)[1])

@@ -2,7 +2,6 @@
 inputs with the column naming each row's input (CSV and Parquet), the dataset partitioned by input
 as DuckDB, polars, pyarrow and Dask read it, the Dask recipe, and Parquet without pyarrow."""
 import csv
-import importlib.util
 import io
 import json
 import math
@@ -76,14 +75,12 @@ def run(*args, stdin=None):
                           capture_output=True, timeout=120)
 
 
-def generated(seed, size_bytes):
-    """A configuration from the benchmarks' generator."""
-    spec = importlib.util.spec_from_file_location("gen_config", ROOT / "bench" / "gen_config.py")
-    gen_config = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(gen_config)
-    out = io.BytesIO()
-    gen_config.generate(size_bytes, seed, out)
-    return out.getvalue().decode("utf-8")
+def generated(folder, seed, size_mb):
+    """A configuration from the benchmarks' generator, written in `folder` (beside its counts)."""
+    out = folder / "generated.conf"
+    subprocess.run([sys.executable, str(ROOT / "bench" / "gen_config.py"), "--size-mb", str(size_mb), "--seed", str(seed),
+                    "--out", str(out)], check=True, capture_output=True, timeout=120)
+    return out.read_text(encoding="utf-8")
 
 
 @pytest.fixture(scope="module")
@@ -91,11 +88,12 @@ def fleet(tmp_path_factory):
     """(the inputs as given on the command line, [(name, text)] of each configuration in input
     order): a folder of two, then a file whose name meets the first's."""
     root = tmp_path_factory.mktemp("fleet")
+    text = generated(tmp_path_factory.mktemp("generated"), seed=3, size_mb=0.06)
     (root / "dc").mkdir()
     (root / "lab").mkdir()
     configurations = [
         # A name the dataset's folder holds percent-encoded; a folder's files come in name order.
-        (root / "dc" / "edge 2=b%.conf", "edge 2=b%", generated(seed=3, size_bytes=60_000)),
+        (root / "dc" / "edge 2=b%.conf", "edge 2=b%", text),
         (root / "dc" / "edge-1.conf", "edge-1", SAMPLE.read_text(encoding="utf-8")),
         (root / "lab" / "edge-1.conf", "edge-1-2", LAB),
     ]

@@ -138,7 +138,8 @@ def test_table_alone_is_csv():
 @pytest.mark.parametrize("args, said", [
     (["--table", "pools", "--format", "yaml"], "--table is for --format csv or parquet"),
     (["--table", "pools", "--format", "parquet"], "--format parquet is binary: give --output FILE or --output-dir DIR"),
-    (["--format", "parquet", "--output", "x.parquet"], "--format parquet writes 6 tables: give --output-dir, or --table"),
+    (["--format", "parquet", "--output", "x.parquet"],
+     f"--format parquet writes {len(corvane.TABLES)} tables: give --output-dir, or --table"),
     ([SAMPLE, "--format", "json"], "2 inputs: give --output-dir to write one file for each, or --table for one"),
 ])
 def test_table_options_that_do_not_go_together_are_usage_errors(args, said):

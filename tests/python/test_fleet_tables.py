@@ -11,19 +11,15 @@ import sys
 import textwrap
 from pathlib import Path
 
-import dask.dataframe
-import duckdb
-import numpy
-import pandas
-import polars
-import pyarrow
-import pyarrow.dataset
-import pyarrow.parquet
 import pytest
 
 import corvane
 from corvane_cli import CONFIG_COLUMN
 from corvane_fleet import report_lines
+
+# The readers of tables (pyarrow, polars, duckdb, Dask, and numpy and pandas beneath) are imported
+# inside the functions that use them: they start threads of their own on import, which would then
+# be in every fork() of the tests collected with these (the converter's batches).
 
 ROOT = Path(__file__).resolve().parents[2]
 SAMPLE = ROOT / "examples" / "sample.conf"
@@ -103,6 +99,7 @@ def fleet(tmp_path_factory):
 
 
 def rows_of(text, table):
+    import pyarrow
     return pyarrow.table(corvane.read(text)[0].table(table)).to_pylist()
 
 
@@ -118,6 +115,8 @@ def csv_rows(text):
 # ---- one input ---------------------------------------------------------------------------------------
 
 def test_parquet_of_one_input_is_a_file_per_table_or_the_one_named(tmp_path):
+    import pyarrow
+    import pyarrow.parquet
     ltm = corvane.LTM(SAMPLE.read_text(encoding="utf-8"))
     result = run(SAMPLE, "--format", "parquet", "--output-dir", tmp_path / "out")
     assert result.returncode == 0, result.stderr.decode()
@@ -186,6 +185,8 @@ def test_a_csv_table_of_several_inputs_has_each_inputs_rows_under_its_name(tmp_p
 @pytest.mark.parametrize("jobs", ["1", "2"])
 @pytest.mark.parametrize("table", corvane.TABLES)
 def test_a_parquet_table_of_several_inputs_has_each_inputs_rows_under_its_name(tmp_path, fleet, table, jobs):
+    import pyarrow
+    import pyarrow.parquet
     inputs, configurations = fleet
     result = run(*inputs, "--table", table, "--format", "parquet", "-j", jobs, "--output", tmp_path / "fleet.parquet")
     assert result.returncode == 0, result.stderr.decode()
@@ -198,6 +199,7 @@ def test_a_parquet_table_of_several_inputs_has_each_inputs_rows_under_its_name(t
 
 @pytest.mark.parametrize("output_format", ["csv", "parquet"])
 def test_an_input_with_a_problem_is_left_out_of_the_table_with_status_2(tmp_path, output_format):
+    import pyarrow.parquet
     (tmp_path / "a.conf").write_text(LAB, encoding="utf-8")
     (tmp_path / "b.conf").write_bytes(b"ltm pool /Common/p { }\n\xff\n")
     output = tmp_path / f"members.{output_format}"
@@ -227,6 +229,8 @@ def test_a_table_of_several_inputs_in_csv_can_go_to_standard_output(fleet):
 
 def plain(value):
     """A pandas value as Python writes it: arrays as lists, a null as None, numbers as ints."""
+    import numpy
+    import pandas
     if isinstance(value, numpy.ndarray):
         return [plain(item) for item in value]
     if isinstance(value, numpy.generic):
@@ -239,21 +243,28 @@ def plain(value):
 
 
 def read_with_duckdb(folder):
+    import duckdb
     relation = duckdb.sql(f"select * from read_parquet('{folder}/*/*.parquet', hive_partitioning = true)")
     return [dict(zip(relation.columns, row)) for row in relation.fetchall()]
 
 
 def read_with_dask(folder):
+    import dask.dataframe
     frame = dask.dataframe.read_parquet(str(folder)).compute()
     return [{name: plain(value) for name, value in row.items()} for row in frame.to_dict("records")]
 
 
-READERS = {
-    "duckdb": read_with_duckdb,
-    "polars": lambda folder: polars.scan_parquet(folder / "*" / "*.parquet", hive_partitioning=True).collect().to_dicts(),
-    "pyarrow": lambda folder: pyarrow.dataset.dataset(folder, partitioning="hive").to_table().to_pylist(),
-    "dask": read_with_dask,
-}
+def read_with_polars(folder):
+    import polars
+    return polars.scan_parquet(folder / "*" / "*.parquet", hive_partitioning=True).collect().to_dicts()
+
+
+def read_with_pyarrow(folder):
+    import pyarrow.dataset
+    return pyarrow.dataset.dataset(folder, partitioning="hive").to_table().to_pylist()
+
+
+READERS = {"duckdb": read_with_duckdb, "polars": read_with_polars, "pyarrow": read_with_pyarrow, "dask": read_with_dask}
 
 
 def same_rows(read, expected):

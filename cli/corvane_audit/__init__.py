@@ -178,7 +178,7 @@ def partition_of(path):
     return parts[1] if len(parts) > 2 and parts[1] else "Common"
 
 
-def _stanza_path(kind, header):
+def stanza_path(kind, header):
     """The path of an object as its stanza's header names it: partitions by name, the others by
     full path."""
     return header if kind == "partition" else resolve(header) or header
@@ -636,19 +636,19 @@ class _Audit:
         which it recognised nothing."""
         for refused in self.reading.refused:
             kind, key, value, kept = refused["kind"], refused["key"], refused["value"], refused["kept"]
-            self.add("refused-value", f"{key} {_shown(value)} is not a valid value; it reads as {_shown(kept)}",
-                     [ObjectRef(kind, _stanza_path(kind, refused["path"]), refused["line"])],
+            self.add("refused-value", f"{key} {shown(value)} is not a valid value; it reads as {shown(kept)}",
+                     [ObjectRef(kind, stanza_path(kind, refused["path"]), refused["line"])],
                      {"key": key, "value": value, "kept": kept})
         for stanza in self.reading.unread:
             kind, error = stanza["kind"], stanza["error"]
-            self.add("unread-stanza", error, [ObjectRef(kind, _stanza_path(kind, stanza["path"]), stanza["line"])],
+            self.add("unread-stanza", error, [ObjectRef(kind, stanza_path(kind, stanza["path"]), stanza["line"])],
                      {"error": error})
         if self.reading.nothing_recognised:
             self.add("nothing-read", "no partition, virtual server, pool or SNAT pool stanza was found: "
                                      "this is not a configuration", [])
 
 
-def _shown(value):
+def shown(value):
     """A value in a message: as written, or quoted when empty or holding blanks."""
     text = str(value)
     return text if text and not any(character.isspace() for character in text) else json.dumps(text)
@@ -854,7 +854,7 @@ def _object_text(ref):
     return f"{KINDS[ref.kind].title} {ref.path}{where}"
 
 
-def _severity_phrase(totals):
+def severity_phrase(totals):
     return ", ".join(plural(totals[severity], severity) for severity in reversed(SEVERITIES) if totals[severity])
 
 
@@ -862,7 +862,7 @@ def table_lines(report, quiet=False):
     """The readable report: the counts, then the findings grouped by check with their numbers."""
     if not report.findings:
         return [] if quiet else [f"{report.source}: {counts_phrase(report.counts)}; no findings"]
-    lines = [f"{report.source}: {counts_phrase(report.counts)}; {_severity_phrase(report.summary())}"]
+    lines = [f"{report.source}: {counts_phrase(report.counts)}; {severity_phrase(report.summary())}"]
     groups = defaultdict(list)
     for finding in report.findings:
         groups[finding.check].append(finding)
@@ -884,7 +884,7 @@ def summary_line(label, severities, checks):
     if not any(checks.values()):
         return f"{label}: no findings"
     by_check = ", ".join(f"{check} {checks[check]}" for check in CHECKS if checks.get(check))
-    return f"{label}: {_severity_phrase(severities)}; {by_check}"
+    return f"{label}: {severity_phrase(severities)}; {by_check}"
 
 
 def argument_parser(prog):

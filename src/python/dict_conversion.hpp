@@ -36,9 +36,12 @@ Result<PyObject*> dict_key(std::size_t index, std::string_view key) {
 }
 
 // One conversion: new references throughout; nothing in the result refers to the record. Short
-// texts that repeat share one str within the result.
+// texts that repeat share one str within the result. With `every_field`, fields the dict form
+// omits are there too, with their values: a comparison then needs no defaults.
 class DictConversion {
  public:
+  explicit DictConversion(bool every_field = false) : every_field_(every_field) {}
+
   template <serial::SchemaRecord Record>
   Result<Ref> record(const Record& record) {
     // Sized for every field at once: a dict grown key by key is resized up to three times. The
@@ -49,7 +52,7 @@ class DictConversion {
     std::size_t index = 0;
     serial::for_each_field<Record>([&](const auto& field) {
       const std::size_t this_index = index++;
-      if (failure || !field.written(record)) return;
+      if (failure || !(every_field_ || field.written(record))) return;
       auto key = dict_key<Record>(this_index, field.key);
       if (!key.ok()) {
         failure = std::move(key).error();
@@ -220,6 +223,7 @@ class DictConversion {
     }
   }
 
+  bool every_field_;
   RepeatedTexts texts_;
 };
 

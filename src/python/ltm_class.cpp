@@ -7,9 +7,11 @@
 #include <span>
 #include <vector>
 
+#include "core/compare/changes.hpp"
 #include "core/model/read_config.hpp"
 #include "core/model/records.hpp"
 #include "core/parse/error_text.hpp"
+#include "core/parse/kept_keywords.hpp"
 #include "core/table/tables.hpp"
 #include "python/attributes.hpp"
 #include "python/classes.hpp"
@@ -85,6 +87,64 @@ Result<Ref> columns(const LTM& self, std::vector<std::string> paths) {
 }
 constexpr Signature<1> columns_signature{"LTM.columns()", {"paths"}};
 
+// The record of `kind` at `place` of `ltm`, in its dict form with every field; None without a
+// place. New reference.
+Result<Ref> record_dict(const LTM& ltm, compare::Kind kind, std::optional<std::size_t> place) {
+  if (!place) return Ref::borrow(Py_None);
+  DictConversion conversion(true);
+  switch (kind) {
+    case compare::Kind::partition: return conversion.record(ltm.partitions[*place]);
+    case compare::Kind::virtual_server: return conversion.record(ltm.virtual_servers[*place]);
+    case compare::Kind::pool: return conversion.record(ltm.pools[*place]);
+    case compare::Kind::snat_pool: return conversion.record(ltm.snat_pools[*place]);
+  }
+  return Ref::borrow(Py_None);
+}
+
+// The changes from this configuration to `after` (borrowed, an LTM), a list of tuples
+// (kind, action, path, place before, place after, dict before, dict after): a place and dict are
+// None on the side without the record, and a dict holds every field, omitted ones included. Only
+// the records that differ become objects.
+Result<Ref> changes(const LTM& self, Ref after) {
+  auto type = class_object<LTM>();
+  if (!type.ok()) return std::move(type).error();
+  if (!PyObject_TypeCheck(after.get(), type.value())) return cannot_convert(after.get(), "LTM").for_argument("after");
+  auto* after_object = as_object<LTM>(after.get());
+  auto access = SharedAccess::take(after_object->access);
+  if (!access.ok()) return std::move(access).error();
+  const LTM& other = after_object->held;
+  const std::vector<compare::Change> found = compare::changes(self, other);
+  Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(found.size())));
+  if (!list) return Error::fetch();
+  const auto place_object = [](std::optional<std::size_t> place) {
+    return place ? Ref::steal(PyLong_FromSize_t(*place)) : Ref::borrow(Py_None);
+  };
+  const std::string_view actions[] = {"added", "removed", "changed"};
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const compare::Change& change = found[i];
+    std::array<Ref, 7> items;
+    auto kind = Convert<std::string_view>::to_python(parse::kept_keywords[static_cast<std::size_t>(change.kind)].kind);
+    auto action = Convert<std::string_view>::to_python(actions[static_cast<std::size_t>(change.action)]);
+    auto path = Convert<std::string_view>::to_python(change.path);
+    auto before_dict = record_dict(self, change.kind, change.before);
+    auto after_dict = record_dict(other, change.kind, change.after);
+    for (auto* part : {&kind, &action, &path, &before_dict, &after_dict}) {
+      if (!part->ok()) return std::move(*part).error();
+    }
+    items = {std::move(kind).value(), std::move(action).value(), std::move(path).value(), place_object(change.before),
+             place_object(change.after), std::move(before_dict).value(), std::move(after_dict).value()};
+    Ref tuple = Ref::steal(PyTuple_New(7));
+    if (!tuple) return Error::fetch();
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      if (!items[k]) return Error::fetch();
+      PyTuple_SET_ITEM(tuple.get(), static_cast<Py_ssize_t>(k), items[k].release());
+    }
+    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), tuple.release());
+  }
+  return list;
+}
+constexpr Signature<1> changes_signature{"LTM.changes()", {"after"}};
+
 // A flat table of the configuration, built now: later changes to the LTM do not reach it.
 Result<table::Table> table(const LTM& self, std::string_view name) {
   auto built = table::build_table(self, name);
@@ -114,7 +174,8 @@ PyType_Slot slots[] = {
     {Py_tp_methods, record_method_table<LTM, "LTM">(new_default_method<LTM, "LTM">(),
                                                     frame::method<column, column_signature>("column", "column($self, path)\n--\n\n"),
                                                     frame::method<columns, columns_signature>("columns", "columns($self, paths)\n--\n\n"),
-                                                    frame::method<table, table_signature>("table", "table($self, name)\n--\n\n"))},
+                                                    frame::method<table, table_signature>("table", "table($self, name)\n--\n\n"),
+                                                    frame::method<changes, changes_signature>("changes", "changes($self, after)\n--\n\n"))},
     {Py_tp_getset, attribute_table<LTM>()},
     {0, nullptr},
 };

@@ -28,16 +28,22 @@ struct Partition {
   Text name;
   std::uint16_t rd = 0;
   Text description;
+
+  friend bool operator==(const Partition&, const Partition&) = default;
 };
 
 struct Profile {
   Text name;
   std::optional<Text> context;
+
+  friend bool operator==(const Profile&, const Profile&) = default;
 };
 
 struct Snat {
   Text type;
   Text pool;
+
+  friend bool operator==(const Snat&, const Snat&) = default;
 };
 
 // A policy name and the lines of its block.
@@ -65,11 +71,15 @@ struct Virtual {
   List<Policy> policies;
   std::optional<Text> fw_enforced_policy;
   List<Text> security_log_profiles;
+
+  friend bool operator==(const Virtual&, const Virtual&) = default;
 };
 
 struct MemberFqdn {
   Text autopopulate = "disabled";
   Text name = "none";
+
+  friend bool operator==(const MemberFqdn&, const MemberFqdn&) = default;
 };
 
 struct PoolMember {
@@ -82,6 +92,8 @@ struct PoolMember {
   Text monitor = "default";
   std::uint16_t ratio = 1;
   Text port;  // as written in the member's path: a number, a service name or "any"
+
+  friend bool operator==(const PoolMember&, const PoolMember&) = default;
 };
 
 struct Pool {
@@ -92,12 +104,16 @@ struct Pool {
   std::uint16_t min_active_members = 0;
   Text lb_mode = "round-robin";
   Text partition = "Common";
+
+  friend bool operator==(const Pool&, const Pool&) = default;
 };
 
 struct SnatPool {
   path::LtmPath name;
   List<Text> members;
   Text partition;
+
+  friend bool operator==(const SnatPool&, const SnatPool&) = default;
 };
 
 // The four lists allocate from the heap; the records in them may hold their texts and inner

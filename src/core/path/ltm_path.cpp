@@ -134,13 +134,17 @@ std::optional<std::string> LtmPath::full_path(
     std::optional<std::string_view> default_partition) const {
   const std::optional<FullPathParts> parts = full_path_parts(text_, default_partition);
   if (!parts) return std::nullopt;
-  std::string full;
-  full.reserve(parts->partition.size() + parts->rest.size() + 2);
-  full += '/';
-  full += parts->partition;
-  full += '/';
-  full += parts->rest;
-  return full;
+  return full_path_text(*parts);
+}
+
+std::string full_path_text(const FullPathParts& parts) {
+  std::string text;
+  text.reserve(parts.partition.size() + parts.rest.size() + 2);
+  text += '/';
+  text += parts.partition;
+  text += '/';
+  text += parts.rest;
+  return text;
 }
 
 }  // namespace corvane::path

@@ -33,6 +33,9 @@ struct FullPathParts {
 // The parts of the full path of `text`; nullopt when no partition is known.
 std::optional<FullPathParts> full_path_parts(std::string_view text, std::optional<std::string_view> default_partition);
 
+// "/" + partition + "/" + rest.
+std::string full_path_text(const FullPathParts& parts);
+
 class LtmPath {
  public:
   LtmPath() = default;

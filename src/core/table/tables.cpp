@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/model/full_path.hpp"
 #include "core/path/destination.hpp"
 #include "core/path/ltm_path.hpp"
 #include "core/text/white_space.hpp"
@@ -10,11 +11,7 @@ namespace corvane::table {
 
 namespace {
 
-// A record's full path: its name in its own partition, else in its stored partition when not
-// blank, else in Common.
-path::FullPathParts full_path(std::string_view name, const model::Text& partition) {
-  return *path::full_path_parts(name, text::is_blank(partition) ? std::string_view("Common") : std::string_view(partition));
-}
+using model::full_path;
 
 // Rows hold views into the records alone, which outlive the table's building.
 
@@ -23,7 +20,7 @@ path::FullPathParts full_path(std::string_view name, const model::Text& partitio
 struct VirtualRow {
   explicit VirtualRow(const model::Virtual& virtual_server)
       : record(&virtual_server),
-        full_path(table::full_path(virtual_server.name.val(), virtual_server.partition)),
+        full_path(model::full_path(virtual_server.name.val(), virtual_server.partition)),
         destination(path::split_destination(virtual_server.destination.val())),
         pool(reference(virtual_server.pool.val())),
         snat_pool(reference(virtual_server.snat.pool)) {}

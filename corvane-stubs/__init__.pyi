@@ -8,6 +8,8 @@ from typing_extensions import CapsuleType
 __all__ = ["LTM", "partition", "PoolMember", "MemberFqdn", "Pool", "Virtual", "Snat", "SnatPool", "LtmPath", "Table"]
 
 _TableName = Literal["virtual-servers", "pools", "pool-members", "snat-pool-members", "profiles", "partitions"]
+_Change = tuple[Literal["partition", "virtual", "pool", "snatpool"], Literal["added", "removed", "changed"], str,
+                int | None, int | None, dict[str, Any] | None, dict[str, Any] | None]
 
 TABLES: tuple[_TableName, ...]
 """The names LTM.table() takes, in order."""
@@ -639,6 +641,12 @@ class LTM:
     def table(self, name: _TableName) -> Table:
         """One of the flat tables (TABLES), built now from the records; ValueError listing the names
         for any other name."""
+    def changes(self, after: LTM) -> list[_Change]:
+        """What differs from this configuration to `after`, record by record: partitions by name,
+        the others by full path. A tuple per record added, removed or changed: (kind, action, path,
+        place before, place after, dict before, dict after), a place and dict None on the side
+        without it and a dict holding every field; partitions, virtual servers, pools, then SNAT
+        pools, each by path. Unchanged records make no object."""
 
 @final
 class Table:

@@ -290,6 +290,15 @@ def check_tables(ltm: corvane.LTM) -> None:
     assert type(stream).__name__ == "PyCapsule"
 
 
+def check_changes(ltm: corvane.LTM) -> None:
+    """The records that differ between two configurations, with their places and dict forms."""
+    assert ltm.changes(ltm) == []
+    after = corvane.LTM(CONFIG + "ltm pool /Common/extra {\n}\n")
+    ((kind, action, path, before, place, old, new),) = corvane.LTM(CONFIG).changes(after)
+    assert (kind, action, path, before, old) == ("pool", "added", "/Common/extra", None, None)
+    assert place == 1 and new is not None and new["members"] == []
+
+
 def main() -> None:
     check_path()
     ltm = corvane.LTM(CONFIG)
@@ -311,6 +320,7 @@ def main() -> None:
     check_read()
     check_copies(ltm, pool, vs.name)
     check_tables(ltm)
+    check_changes(ltm)
     print("example: every check passed")
 
 

@@ -48,6 +48,7 @@ ltm.table("pool_members")  # E: arg-type
 ltm.table("pools").num_rows = 0  # E: misc
 ltm.table("pools").to_csv(header="no")  # E: arg-type
 ltm.table("pools").to_csv(leading="edge-1")  # E: arg-type
+ltm.changes("ltm pool p { }")  # E: arg-type
 
 
 class MyPool(corvane.Pool):  # E: misc

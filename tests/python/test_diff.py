@@ -154,11 +154,10 @@ def test_fields_inside_a_changed_member_and_broken_stanzas_say_why():
 
 
 def test_the_same_objects_in_another_order_and_form_are_unchanged():
-    """Stanzas reordered, a pool named by its stored partition, and duplicate paths matched in order."""
+    """Stanzas reordered, and duplicate paths matched in order."""
     stanzas = BASE.split("ltm ")
     reordered = stanzas[0] + "".join("ltm " + stanza for stanza in reversed(stanzas[1:]))
     assert corvane_diff.diff(BASE, reordered).unchanged
-    assert corvane_diff.diff("ltm pool /Tenant/p {\n}\n", "ltm pool /Tenant/p {\n    partition Tenant\n}\n").unchanged
     twice = BASE + "ltm pool /Common/web {\n    monitor tcp\n}\n"
     assert changes(twice, twice.replace("monitor tcp", "monitor udp")) == [
         ("pool", "/Common/web", "changed", [("monitor", "tcp", "udp", [])])]

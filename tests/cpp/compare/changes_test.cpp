@@ -63,13 +63,20 @@ TEST(Changes, RepeatedPathsMatchInOrder) {
 }
 
 TEST(Changes, PathsResolveThroughTheStoredPartition) {
-  // A pool named without its partition lies in the one it states; the same pool written with
-  // its whole path is the same object.
-  const model::LTM stated = read("ltm pool web {\n    partition Tenant\n}\n");
-  const model::LTM whole = read("ltm pool /Tenant/web {\n}\n");
-  ASSERT_EQ(stated.pools.size(), 1U);
-  const std::vector<Change> found = changes(stated, whole);
-  for (const Change& change : found) EXPECT_EQ(change.path, "/Tenant/web");
+  // A pool named without its partition lies in the one it stores (as one built from JSON may);
+  // the same pool read with its whole path is the same object, unchanged.
+  model::LTM stored;
+  stored.pools.push_back(read("ltm pool /Tenant/web {\n}\n").pools.front());
+  stored.pools.front().name = path::LtmPath::from_text("web");
+  model::LTM whole = read("ltm pool /Tenant/web {\n}\n");
+  whole.partitions.clear();  // the Common partition the reader adds
+  ASSERT_EQ(whole.pools.front().name.val(), "web");
+  EXPECT_TRUE(changes(stored, whole).empty());
+  // Stored elsewhere, it is another pool.
+  stored.pools.front().partition = "Other";
+  const std::vector<Change> moved{{Kind::pool, Action::removed, "/Other/web", 0, std::nullopt},
+                                  {Kind::pool, Action::added, "/Tenant/web", std::nullopt, 0}};
+  EXPECT_EQ(changes(stored, whole), moved);
 }
 
 }  // namespace

@@ -17,19 +17,19 @@ and port, profiles inside their virtual server by name, so that order and format
 as a change. Two folders are compared file by file, paired by name.
 """
 import argparse
-from bisect import bisect_left
 import json
 import os
 import sys
+from bisect import bisect_left
 from collections import Counter, defaultdict
-from dataclasses import dataclass, field
+from dataclasses import dataclass, field, replace
 from itertools import compress
 from operator import itemgetter, mul, not_
 from typing import Any, Dict, List, NamedTuple, Optional, Tuple
 
 import corvane
 import corvane_audit
-from corvane_audit import CHECKS, SEVERITIES, Finding
+from corvane_audit import SEVERITIES, Finding
 from corvane_fleet import (
     EXIT_FILE_ERROR,
     EXIT_FINDINGS,
@@ -600,10 +600,14 @@ def diff_one(task):
         texts = [text if text is not None else (read_input(source) if source is not None else None)
                  for source, text in zip((task.before, task.after), task.texts)]
         labels = [source.label if source is not None else "(none)" for source in (task.before, task.after)]
-        outcome.diff = diff(texts[0], texts[1], before_source=labels[0], after_source=labels[1])
-        reports = [report for report in (outcome.diff.before, outcome.diff.after) if report is not None]
+        result = diff(texts[0], texts[1], before_source=labels[0], after_source=labels[1])
+        reports = [report for report in (result.before, result.after) if report is not None]
         outcome.unread = sum(len([f for f in report.findings if f.check == "unread-stanza"]) for report in reports)
         outcome.nothing_recognised = any(f.check == "nothing-read" for report in reports for f in report.findings)
+        # The command writes the sides' counts, not all their findings, which need not travel back
+        # from a worker.
+        outcome.diff = replace(result, before=result.before and replace(result.before, findings=[]),
+                               after=result.after and replace(result.after, findings=[]))
     except FileProblem as problem:
         outcome.problem = str(problem)
     except MemoryError:

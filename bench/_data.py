@@ -17,3 +17,13 @@ def default_mix_text(copies=2):
     if not path.exists():
         sys.exit(f"{path} is missing: bench/run-all.sh writes it")
     return path.read_text(encoding="utf-8") * copies
+
+
+def sized_config_text(default_mb="100"):
+    """The text of config-SIZEmb.txt in the data folder, SIZE the second argument (`default_mb` by
+    default)."""
+    size = sys.argv[2] if len(sys.argv) > 2 else default_mb
+    path = data_dir() / f"config-{size}mb.txt"
+    if not path.exists():
+        sys.exit(f"{path} is missing: bench/run-all.sh writes it")
+    return path.read_text(encoding="utf-8")

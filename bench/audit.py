@@ -11,10 +11,10 @@ which reads the records' fields from the LTM and checks them.
     python bench/audit.py [DATA_DIR] [SIZE_MB]     (SIZE_MB: 100 by default; the file config-SIZEmb.txt)
 """
 import sys
-from pathlib import Path
 
 import corvane
 import corvane_audit
+from _data import sized_config_text
 from _timing import best_seconds, load_phrase
 
 TARGET = 1.5
@@ -22,12 +22,7 @@ MIN_SECONDS = 2.0
 
 
 def main():
-    data_dir = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "build" / "bench-data"
-    size = sys.argv[2] if len(sys.argv) > 2 else "100"
-    path = data_dir / f"config-{size}mb.txt"
-    if not path.exists():
-        sys.exit(f"{path} is missing: bench/run-all.sh writes it")
-    text = path.read_text(encoding="utf-8")
+    text = sized_config_text()
 
     ltm, report = corvane.read(text, columns=True)
     audited = corvane_audit.audit(ltm, report=report)

@@ -12,10 +12,10 @@ records; the shares of the reading and of the comparison are printed beside the 
 """
 import re
 import sys
-from pathlib import Path
 
 import corvane
 import corvane_diff
+from _data import sized_config_text
 from _timing import best_seconds, load_phrase
 
 TARGET = 3.0
@@ -47,12 +47,7 @@ def changed_copy(text):
 
 
 def main():
-    data_dir = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "build" / "bench-data"
-    size = sys.argv[2] if len(sys.argv) > 2 else "100"
-    path = data_dir / f"config-{size}mb.txt"
-    if not path.exists():
-        sys.exit(f"{path} is missing: bench/run-all.sh writes it")
-    before = path.read_text(encoding="utf-8")
+    before = sized_config_text()
     after, renamed, described = changed_copy(before)
 
     result = corvane_diff.diff(before, after)

@@ -33,6 +33,7 @@ from corvane_fleet import (
     EXIT_FINDINGS,
     KINDS,
     FileProblem,
+    add_batch_options,
     pool_path,
     pool_paths,
     counts_phrase,
@@ -43,7 +44,6 @@ from corvane_fleet import (
     run_command,
     run_with_progress,
     shorten,
-    version,
     write_atomically,
     write_standard_output,
 )
@@ -849,7 +849,7 @@ def _audit_into(outcome, task):
                                   "pools (--graph-all draws all)")
 
 
-def _object_text(ref):
+def object_text(ref):
     where = f" (line {ref.line})" if ref.line is not None else ""
     return f"{KINDS[ref.kind].title} {ref.path}{where}"
 
@@ -871,10 +871,10 @@ def table_lines(report, quiet=False):
         for finding in findings:
             message = shorten(finding.message) if check == "unread-stanza" else finding.message
             if len(finding.objects) == 1:
-                lines.append(f"    {_object_text(finding.objects[0])}: {message}")
+                lines.append(f"    {object_text(finding.objects[0])}: {message}")
             else:
                 lines.append(f"    {message}" + (":" if finding.objects else ""))
-                lines.extend(f"      {_object_text(ref)}" for ref in finding.objects)
+                lines.extend(f"      {object_text(ref)}" for ref in finding.objects)
     return lines
 
 
@@ -913,11 +913,7 @@ def argument_parser(prog):
                              "the findings name and their neighbours")
     parser.add_argument("--graph-all", action="store_true",
                         help="with --graph, draw every object however many there are")
-    parser.add_argument("-j", "--jobs", type=int, default=1, metavar="N",
-                        help="audit in N processes (default: 1; no more than the CPUs this process may use)")
-    parser.add_argument("-q", "--quiet", action="store_true",
-                        help="no progress bar, and no line for inputs without findings")
-    parser.add_argument("--version", action="version", version=f"%(prog)s {version()}")
+    add_batch_options(parser, "audit", "no progress bar, and no line for inputs without findings")
     return parser
 
 
@@ -925,8 +921,6 @@ def main(argv=None, prog="corvane-audit"):
     """Runs the audit command; returns the exit status."""
     parser = argument_parser(prog)
     args = parser.parse_args(argv)
-    if args.jobs < 1:
-        parser.error("-j needs a number of processes of at least 1")
     try:
         args.checks = _selected(args.checks)
     except ValueError as error:

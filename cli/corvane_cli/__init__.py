@@ -44,13 +44,13 @@ from corvane_fleet import (
     EXIT_FILE_ERROR,
     EXIT_FINDINGS,
     FileProblem,
+    add_batch_options,
     describe_os_error,
     expand_inputs,
     read_input,
     run_with_progress,
     run_command,
     tally,
-    version,
     write_atomically,
     write_standard_output,
 )
@@ -376,21 +376,16 @@ def argument_parser(prog):
                         help="write only this table (CSV unless --format parquet); of several inputs without "
                              f"--output-dir, one table of them all, its first column {CONFIG_COLUMN!r} naming each "
                              "row's input")
-    parser.add_argument("-j", "--jobs", type=int, default=1, metavar="N",
-                        help="convert in N processes (default: 1; no more than the CPUs this process may use)")
     parser.add_argument("--strict", action="store_true",
                         help="exit with status 1 when a stanza was not read, a value was refused, or "
                              "an input holds nothing recognised")
-    parser.add_argument("-q", "--quiet", action="store_true", help="no report, progress bar or summary")
-    parser.add_argument("--version", action="version", version=f"%(prog)s {version()}")
+    add_batch_options(parser, "convert", "no report, progress bar or summary")
     return parser
 
 
 def check_arguments(parser, args):
     if args.format is None:
         args.format = "csv" if args.table else "json"
-    if args.jobs < 1:
-        parser.error("-j needs a number of processes of at least 1")
     if args.output and args.output_dir:
         parser.error("--output and --output-dir exclude each other")
     if args.table and args.format not in TABLE_FORMATS:

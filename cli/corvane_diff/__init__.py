@@ -35,6 +35,7 @@ from corvane_fleet import (
     EXIT_FINDINGS,
     KINDS,
     STDIN,
+    add_batch_options,
     FileProblem,
     Input,
     counts_phrase,
@@ -44,7 +45,6 @@ from corvane_fleet import (
     run_command,
     run_with_progress,
     shorten,
-    version,
     write_standard_output,
 )
 
@@ -494,14 +494,9 @@ def _where(change):
     return f" (line {lines[-1]})"
 
 
-def _object_text(ref):
-    where = f" (line {ref.line})" if ref.line is not None else ""
-    return f"{KINDS[ref.kind].title} {ref.path}{where}"
-
-
 def _finding_line(finding):
     message = shorten(finding.message) if finding.check == "unread-stanza" else finding.message
-    objects = "; ".join(map(_object_text, finding.objects))
+    objects = "; ".join(map(corvane_audit.object_text, finding.objects))
     return f"{finding.severity:<8} {finding.check}: " + (f"{objects}: {message}" if objects else message)
 
 
@@ -563,7 +558,7 @@ def markdown_lines(result):
         if findings:
             lines += [f"**Findings {name}**", "", "| Severity | Check | Objects | Message |", "|---|---|---|---|"]
             for finding in findings:
-                objects = "<br>".join(_cell(_object_text(ref)) for ref in finding.objects)
+                objects = "<br>".join(_cell(corvane_audit.object_text(ref)) for ref in finding.objects)
                 lines.append(f"| {finding.severity} | {_code(finding.check)} | {objects} | {_cell(finding.message)} |")
             lines.append("")
     return lines
@@ -682,11 +677,7 @@ def argument_parser(prog):
     parser.add_argument("--color", choices=("auto", "always", "never"), default="auto",
                         help="colour the text format: on a terminal (auto, the default; NO_COLOR turns it off), "
                              "always or never")
-    parser.add_argument("-j", "--jobs", type=int, default=1, metavar="N",
-                        help="compare folders in N processes (default: 1; no more than the CPUs this process may use)")
-    parser.add_argument("-q", "--quiet", action="store_true",
-                        help="no progress bar, and no lines for pairs that did not change")
-    parser.add_argument("--version", action="version", version=f"%(prog)s {version()}")
+    add_batch_options(parser, "compare folders", "no progress bar, and no lines for pairs that did not change")
     return parser
 
 
@@ -694,8 +685,6 @@ def main(argv=None, prog="corvane-diff"):
     """Runs the diff command; returns the exit status."""
     parser = argument_parser(prog)
     args = parser.parse_args(argv)
-    if args.jobs < 1:
-        parser.error("-j needs a number of processes of at least 1")
     return run_command(lambda: _run(args, prog))
 
 

@@ -8,6 +8,7 @@ an output folder inside an input folder is never read back. Of the files found i
 regular ones are read: a named pipe, a socket or a device there is a problem of its own, and is
 never opened.
 """
+import argparse
 import os
 import secrets
 import signal
@@ -31,6 +32,7 @@ __all__ = [
     "Progress",
     "Tally",
     "ItemLost",
+    "add_batch_options",
     "counts_phrase",
     "describe_os_error",
     "expand_inputs",
@@ -527,6 +529,26 @@ def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, verb, done_word
             said += f", {not_done} not {done_word},"
         print(f"{prog}: {said} in {time.monotonic() - started:.1f} s", file=sys.stderr)
     return status
+
+
+def _process_count(text):
+    """-j's value: a whole number of processes, at least 1."""
+    try:
+        count = int(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a whole number of processes") from None
+    if count < 1:
+        raise argparse.ArgumentTypeError("a number of processes of at least 1 is needed")
+    return count
+
+
+def add_batch_options(parser, verb, quiet_help):
+    """The options the commands share: -j N (the processes `verb` the inputs: "convert", ...),
+    -q/--quiet (`quiet_help`) and --version."""
+    parser.add_argument("-j", "--jobs", type=_process_count, default=1, metavar="N",
+                        help=f"{verb} in N processes (default: 1; no more than the CPUs this process may use)")
+    parser.add_argument("-q", "--quiet", action="store_true", help=quiet_help)
+    parser.add_argument("--version", action="version", version=f"%(prog)s {version()}")
 
 
 def plural(count, word, words=None):

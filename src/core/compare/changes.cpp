@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "core/model/full_path.hpp"
@@ -109,12 +110,38 @@ void pair_in_order(std::span<const Record> before, std::span<const Record> after
   }
 }
 
+// The walk pairs the occurrences of a written identity in order, so that where it pairs them all,
+// the k-th on one side is paired with the k-th on the other. Where it leaves some unpaired (an
+// identity written more often on one side, or skipped over), the records of that identity are all
+// unpaired, for pair_by to pair by order of appearance: the pairs then do not depend on the walk,
+// nor on which side is the before one.
+template <class Record>
+void unpair_loose_keys(std::span<const Record> before, std::span<const Record> after, std::vector<std::size_t>& pair,
+                       std::vector<bool>& paired) {
+  std::unordered_set<Written, WrittenHash> loose;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (pair[i] == none) loose.insert(written_of(before[i]));
+  }
+  for (std::size_t j = 0; j < after.size(); ++j) {
+    if (!paired[j]) loose.insert(written_of(after[j]));
+  }
+  if (loose.empty()) return;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    // A pair's two records have the same written identity.
+    if (pair[i] != none && loose.contains(written_of(before[i]))) {
+      paired[pair[i]] = false;
+      pair[i] = none;
+    }
+  }
+}
+
 template <class Record>
 void compare_kind(Kind kind, std::span<const Record> before, std::span<const Record> after,
                   std::vector<Change>& changes) {
   std::vector<std::size_t> pair(before.size(), none);
   std::vector<bool> paired(after.size(), false);
   pair_in_order(before, after, pair, paired);
+  unpair_loose_keys(before, after, pair, paired);
   pair_by<Record, Written, WrittenHash>(before, after, pair, paired, [](const Record& record) { return written_of(record); });
   pair_by<Record, std::string, std::hash<std::string>>(before, after, pair, paired,
                                                         [](const Record& record) { return path_of(record); });

@@ -60,6 +60,20 @@ TEST(Changes, RepeatedPathsMatchInOrder) {
   EXPECT_EQ(changes(read(before), read(before + std::string(one))), added);
   const std::vector<Change> changed{{Kind::pool, Action::changed, "/Common/p", 1, 1}};
   EXPECT_EQ(changes(read(before), read(std::string(one) + std::string(one))), changed);
+  // One written more often on one side: the k-th with the k-th, whichever side is before, however
+  // the records around them shift.
+  constexpr std::string_view other = "ltm pool /Common/q {\n}\n";
+  const std::string shifted = std::string(two) + std::string(other) + std::string(one) + std::string(two);
+  const std::vector<Change> forth{{Kind::pool, Action::changed, "/Common/p", 0, 0},
+                                  {Kind::pool, Action::changed, "/Common/p", 1, 2},
+                                  {Kind::pool, Action::added, "/Common/p", std::nullopt, 3},
+                                  {Kind::pool, Action::added, "/Common/q", std::nullopt, 1}};
+  EXPECT_EQ(changes(read(before), read(shifted)), forth);
+  const std::vector<Change> back{{Kind::pool, Action::changed, "/Common/p", 0, 0},
+                                 {Kind::pool, Action::changed, "/Common/p", 2, 1},
+                                 {Kind::pool, Action::removed, "/Common/p", 3, std::nullopt},
+                                 {Kind::pool, Action::removed, "/Common/q", 1, std::nullopt}};
+  EXPECT_EQ(changes(read(shifted), read(before)), back);
 }
 
 TEST(Changes, PathsResolveThroughTheStoredPartition) {

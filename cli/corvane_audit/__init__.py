@@ -13,6 +13,8 @@ inspects one ends up writing, done once, with partitions and folder paths resolv
 Paths resolve as the appliance resolves them: a reference without a partition ("web_pool") means
 /Common/web_pool, and a pool in a folder ("/Tenant/app/web_pool") is found by its whole path.
 """
+from __future__ import annotations
+
 import argparse
 import functools
 import json
@@ -25,7 +27,8 @@ from collections import Counter, defaultdict
 from dataclasses import dataclass, field
 from itertools import accumulate, chain, compress, filterfalse, repeat
 from operator import attrgetter, itemgetter, methodcaller, not_
-from typing import List, NamedTuple, Optional
+from typing import (TYPE_CHECKING, Any, Callable, Dict, Final, List, NamedTuple, Optional, Tuple, TypedDict, TypeVar,
+                    Union, cast)
 
 import corvane
 from corvane_fleet import (
@@ -48,15 +51,32 @@ from corvane_fleet import (
     write_standard_output,
 )
 
+if TYPE_CHECKING:
+    from collections.abc import Iterable, Iterator, Mapping, Sequence
+
+    from corvane import MetStanza, ReadReport, ReadReportColumns, RefusedValue
+    from corvane_fleet import Input
+
+    # What `corvane.read` reports, in either form.
+    _AnyReport = Union[ReadReport, ReadReportColumns]
+    # A destination's (address, route domain, port): the port as a number, as the name the
+    # module's table of services does not know, or None as LtmPath.port() gives it.
+    _DestinationKey = Tuple[str, int, Union[int, str, None]]
+    # A pool, or its dict form.
+    _Pool = Union[corvane.Pool, Dict[str, Any]]
+
+_K = TypeVar("_K")
+_V = TypeVar("_V")
+
 __all__ = ["CHECKS", "GRAPH_ALL_UP_TO", "SCHEMA_ID", "Finding", "ObjectRef", "Report", "audit", "dot_graph",
            "main", "pool_path"]
 
-SCHEMA_ID = "corvane-audit/2"
-SEVERITIES = ("info", "warning", "error")  # in rising order
+SCHEMA_ID: Final = "corvane-audit/2"
+SEVERITIES: Final = ("info", "warning", "error")  # in rising order
 
 # check identifier -> (severity, what it finds), in the order reports list them. The identifiers
 # are stable: scripts match them.
-CHECKS = {
+CHECKS: Final[Dict[str, Tuple[str, str]]] = {
     "missing-pool": ("error", "a virtual server uses a pool the configuration does not hold"),
     "missing-snat-pool": ("error", "a virtual server's source address translation uses a SNAT pool "
                                    "the configuration does not hold"),
@@ -81,7 +101,7 @@ CHECKS = {
 # Above this many virtual servers or pools, the graph draws only what the findings name (and its
 # neighbours) unless asked for everything: Graphviz takes minutes over thousands of nodes, and
 # what it draws cannot be read.
-GRAPH_ALL_UP_TO = 200
+GRAPH_ALL_UP_TO: Final = 200
 
 
 class ObjectRef(NamedTuple):
@@ -98,7 +118,7 @@ class _FindingFields(NamedTuple):
     severity: str
     message: str
     objects: List[ObjectRef]
-    details: dict
+    details: Dict[str, Any]
 
 
 class Finding(_FindingFields):
@@ -107,41 +127,71 @@ class Finding(_FindingFields):
 
     __slots__ = ()
 
-    def __new__(cls, check, severity, message, objects=None, details=None):
+    def __new__(cls, check: str, severity: str, message: str, objects: Optional[List[ObjectRef]] = None,
+                details: Optional[Dict[str, Any]] = None) -> Finding:
         return super().__new__(cls, check, severity, message, [] if objects is None else objects,
                                {} if details is None else details)
 
 
 # Findings and their objects are tuples so that a large configuration's many can be made without a
 # Python call each.
-_object_ref = functools.partial(tuple.__new__, ObjectRef)
-_finding = functools.partial(tuple.__new__, Finding)
+_object_ref = cast("Callable[[Iterable[Any]], ObjectRef]", functools.partial(tuple.__new__, ObjectRef))
+_finding = cast("Callable[[Iterable[Any]], Finding]", functools.partial(tuple.__new__, Finding))
+
+
+class ObjectDict(TypedDict):
+    """An object of a finding in the JSON form."""
+
+    kind: str
+    path: str
+    line: Optional[int]
+
+
+class FindingDict(TypedDict):
+    """A finding in the JSON form."""
+
+    check: str
+    severity: str
+    message: str
+    objects: List[ObjectDict]
+    details: Dict[str, Any]
+
+
+class ReportDict(TypedDict):
+    """The JSON form of a Report (report-2.schema.json)."""
+
+    schema: str
+    source: str
+    counts: Dict[str, int]
+    checks: List[str]
+    summary: Dict[str, int]
+    findings: List[FindingDict]
 
 
 @dataclass
 class Report:
     source: str
-    counts: dict  # kind -> number of records read
+    counts: Dict[str, int]  # kind -> number of records read
     findings: List[Finding] = field(default_factory=list)
-    checks: tuple = tuple(CHECKS)  # the checks that ran
+    checks: Tuple[str, ...] = tuple(CHECKS)  # the checks that ran
 
-    def summary(self):
+    def summary(self) -> dict[str, int]:
         totals = {severity: 0 for severity in SEVERITIES}
         for finding in self.findings:
             totals[finding.severity] += 1
         return totals
 
-    def check_counts(self):
+    def check_counts(self) -> dict[str, int]:
         """check -> number of findings, for the checks with any, in the order of CHECKS."""
         found = Counter(finding.check for finding in self.findings)
         return {check: found[check] for check in CHECKS if found[check]}
 
-    def reaches(self, severity):
+    def reaches(self, severity: str) -> bool:
         """Whether a finding of `severity` or above exists."""
         floor = SEVERITIES.index(severity)
         return any(SEVERITIES.index(finding.severity) >= floor for finding in self.findings)
 
-    def to_dict(self):
+    def to_dict(self) -> ReportDict:
         """The JSON form; its schema ships as report-2.schema.json beside this module."""
         return {
             "schema": SCHEMA_ID,
@@ -164,7 +214,7 @@ class Report:
 
 # ---- paths ---------------------------------------------------------------------------------------
 
-def resolve(reference):
+def resolve(reference: str) -> Optional[str]:
     """The full path a reference names: one without a partition lies in Common."""
     reference = reference.strip()
     if not reference:
@@ -172,20 +222,20 @@ def resolve(reference):
     return reference if reference.startswith("/") else "/Common/" + reference
 
 
-def partition_of(path):
+def partition_of(path: str) -> str:
     """The partition of a full path ("/Tenant/app/web_pool" -> "Tenant")."""
     parts = path.split("/")
     return parts[1] if len(parts) > 2 and parts[1] else "Common"
 
 
-def stanza_path(kind, header):
+def stanza_path(kind: str, header: str) -> str:
     """The path of an object as its stanza's header names it: partitions by name, the others by
     full path."""
     return header if kind == "partition" else resolve(header) or header
 
 
 @functools.lru_cache(maxsize=None)
-def _port_number(port):
+def _port_number(port: str) -> Union[int, str, None]:
     if port.isdigit():
         return int(port)
     if port == "any":
@@ -195,7 +245,7 @@ def _port_number(port):
     return number if number != 65535 else port
 
 
-def _address(text):
+def _address(text: str) -> str:
     """IPv6 addresses have many spellings of one address; IPv4 addresses and names are compared as
     written."""
     if ":" not in text:
@@ -209,30 +259,30 @@ def _address(text):
 # Most destinations are "/partition/IPv4 address:port", with "%route domain" perhaps: an address
 # without ":" is compared as written, and the port is a number. Over destinations a line each, a
 # line is that in its parts, or else whole in the last group.
-_DESTINATION_LINES = re.compile(r"^(?:/([^/\s]*)/([0-9.]+)(?:%([0-9]+))?:([0-9]+)|(.*))$", re.MULTILINE)
+_DESTINATION_LINES: Final = re.compile(r"^(?:/([^/\s]*)/([0-9.]+)(?:%([0-9]+))?:([0-9]+)|(.*))$", re.MULTILINE)
 # Over the same lines, with the route domain before the port taken out: a destination written as
 # most are, "/partition/address:port" with an IPv4 address or "/partition/address.port" with an IPv6
 # address in hexadecimal digits and colons, the port in digits as int() writes them, gives
 # "address:port" (the IPv4 address as written, following a "/") or "/address.port" (the IPv6
 # address as written, to be brought to one spelling). Any other line gives "".
-_ROUTE_DOMAIN_BEFORE_PORT = re.compile(r"%[0-9]+(?=[:.](?:0|[1-9][0-9]*)$)", re.MULTILINE)
-_ADDRESS_AND_PORT_LINES = re.compile(r"^/[^/\n]*/?((?<=/)[0-9.]+:(?:0|[1-9][0-9]*)"
+_ROUTE_DOMAIN_BEFORE_PORT: Final = re.compile(r"%[0-9]+(?=[:.](?:0|[1-9][0-9]*)$)", re.MULTILINE)
+_ADDRESS_AND_PORT_LINES: Final = re.compile(r"^/[^/\n]*/?((?<=/)[0-9.]+:(?:0|[1-9][0-9]*)"
                                      r"|/[0-9A-Fa-f]*:[0-9A-Fa-f]*:[0-9A-Fa-f:]*\.(?:0|[1-9][0-9]*))$|^.*$",
                                      re.MULTILINE)
 
 
-def _joined(destinations):
+def _joined(destinations: Sequence[str]) -> Optional[str]:
     """The destinations a line each, or None when one set by a program holds a line break."""
     text = "\n".join(destinations)
     return text if text.count("\n") == len(destinations) - 1 else None
 
 
-def _address_and_port(address, port):
+def _address_and_port(address: str, port: Union[int, str, None]) -> str:
     """A destination's address (in one spelling) and port as _ADDRESS_AND_PORT_LINES gives them."""
     return f"/{address}.{port}" if ":" in address else f"{address}:{port}"
 
 
-def _destination_keys(destinations, default_rds):
+def _destination_keys(destinations: Sequence[str], default_rds: Mapping[str, int]) -> list[Optional[_DestinationKey]]:
     """destination_key() of each destination, None for an empty one; those in the usual form are
     keyed a column at a time."""
     text = _joined(destinations)
@@ -242,16 +292,17 @@ def _destination_keys(destinations, default_rds):
         return []
     partitions, addresses, rds, ports, _ = zip(*parts)
     # Few distinct partitions, route domains and ports: each is converted once.
-    route_domain = _Converted(lambda pair: int(pair[1]) if pair[1] else default_rds.get(pair[0] or "Common", 0))
-    port_number = _Converted(lambda port: int(port) if port else None)
-    keys = list(zip(addresses, map(route_domain.__getitem__, zip(partitions, rds)),
+    route_domain: _Converted[tuple[str, str], int] = _Converted(
+        lambda pair: int(pair[1]) if pair[1] else default_rds.get(pair[0] or "Common", 0))
+    port_number: _Converted[str, Optional[int]] = _Converted(lambda port: int(port) if port else None)
+    keys: list[Optional[_DestinationKey]] = list(zip(addresses, map(route_domain.__getitem__, zip(partitions, rds)),
                     map(port_number.__getitem__, ports)))
     for index in compress(range(len(keys)), map(not_, addresses)):  # the destinations written otherwise
         keys[index] = destination_key(destinations[index], default_rds) if destinations[index].strip() else None
     return keys
 
 
-def destination_key(destination, default_rds):
+def destination_key(destination: str, default_rds: Mapping[str, int]) -> _DestinationKey:
     """(address, route domain, port) of a destination such as "/Common/10.0.0.1%2:https" or
     "/Common/2001:db8::1.443" (a port after an IPv6 address follows a dot). Without a route domain
     the destination's partition's default route domain applies."""
@@ -271,7 +322,7 @@ def destination_key(destination, default_rds):
     return _address(address), rd, _port_number(port)
 
 
-def _network(text, unwritten):
+def _network(text: str, unwritten: str) -> str:
     """A mask or source as compared: `unwritten` when it is not written, IPv6 addresses in one
     spelling."""
     text = text.strip()
@@ -281,7 +332,7 @@ def _network(text, unwritten):
     return _address(address) + slash + length
 
 
-def _mask_and_source(mask, source, ipv6):
+def _mask_and_source(mask: str, source: str, ipv6: bool) -> tuple[str, str]:
     """(mask, source) as compared. A virtual server without them listens for one address (a host
     mask) from any source, as one that writes those does."""
     if ipv6:
@@ -289,28 +340,28 @@ def _mask_and_source(mask, source, ipv6):
     return _network(mask, "255.255.255.255"), _network(source, "0.0.0.0/0")
 
 
-def _last_word(text):
+def _last_word(text: str) -> str:
     """A member's state or session as judged: "user-down" is down, "monitor-enabled" enabled."""
     return text.strip().lower().split("-")[-1]
 
 
-def _member_down(member):
+def _member_down(member: Mapping[str, Any]) -> bool:
     return _last_word(member.get("state", "")) == "down" or _last_word(member.get("session", "")) == "disabled"
 
 
-class _Converted(dict):
+class _Converted(dict[_K, _V]):
     """value -> convert(value), each converted when first looked up."""
 
-    def __init__(self, convert):
+    def __init__(self, convert: Callable[[_K], _V]) -> None:
         super().__init__()
         self.convert = convert
 
-    def __missing__(self, value):
+    def __missing__(self, value: _K) -> _V:
         converted = self[value] = self.convert(value)
         return converted
 
 
-def _codes(lists, code):
+def _codes(lists: Iterable[Iterable[str]], code: Callable[[str], int]) -> bytes:
     """`code(value)` of each value in `lists` in order, as bytes; configurations use few distinct
     values, so each is converted once."""
     return bytes(map(_Converted(code).__getitem__, chain.from_iterable(lists)))
@@ -320,7 +371,19 @@ class _Records:
     """The fields of an LTM's records the checks read, each a column in the LTM's order, read with
     `LTM.column`, which builds no object for the records themselves."""
 
-    def __init__(self, ltm):
+    ltm: corvane.LTM
+    partitions: list[tuple[str, int]]  # (name, default route domain)
+    virtual_names: list[str]
+    virtual_pools: list[str]
+    virtual_destinations: list[str]
+    virtual_snat_pools: list[str]
+    pool_paths: list[str]
+    pool_partitions: Optional[set[str]]
+    pool_sizes: list[int]
+    pool_all_down: list[bool]
+    snat_pools: list[str]
+
+    def __init__(self, ltm: corvane.LTM) -> None:
         self.ltm = ltm
         self.partitions = list(zip(*ltm.columns(["partitions.name", "partitions.rd"])))
         self.virtual_names, self.virtual_pools, self.virtual_destinations = ltm.columns(
@@ -345,32 +408,32 @@ class _Records:
         self.pool_all_down = list(map(bytes.isalpha, map(members.__getitem__, map(slice, chain((0,), ends), ends))))
         self.snat_pools = ltm.column("snat_pools.name")
 
-    def listening(self):
+    def listening(self) -> list[tuple[bool, str, str, str]]:
         """(disabled, protocol, mask, source) of every virtual server: read only when another
         shares a virtual server's destination address, route domain and port."""
         ltm = self.ltm
         return list(zip(*ltm.columns(["virtual_servers.disabled", "virtual_servers.ip_protocol",
                                       "virtual_servers.mask", "virtual_servers.source"])))
 
-    def counts(self, common_added):
+    def counts(self, common_added: bool) -> dict[str, int]:
         """kind -> records read; `common_added`: the last partition is the one the reader added."""
         return {"partition": len(self.partitions) - common_added, "virtual": len(self.virtual_names),
                 "pool": len(self.pool_paths), "snatpool": len(self.snat_pools)}
 
 
-def _resolved(references):
+def _resolved(references: Iterable[str]) -> dict[str, Optional[str]]:
     """reference -> the path it names, for each distinct reference."""
     return {reference: resolve(reference) for reference in set(references)}
 
 
-def _whole_paths(references):
+def _whole_paths(references: list[str]) -> bool:
     """Whether each of `references` (a list) is a whole path without blanks around it, which
     names itself: when the least and the greatest begin with "/", all do."""
     return (not references or min(references)[:1] == max(references)[:1] == "/") and \
         list(map(str.strip, references)) == references
 
 
-def _named(references):
+def _named(references: Iterable[str]) -> set[str]:
     """The paths `references` name (an empty one names none)."""
     written = set(references)
     written.discard("")
@@ -378,16 +441,16 @@ def _named(references):
         return written
     named = set(map(resolve, written))
     named.discard(None)  # blanks only
-    return named
+    return cast("set[str]", named)
 
 
-def _unused(targets, used):
+def _unused(targets: dict[str, int], used: set[str]) -> tuple[list[int], list[str]]:
     """(indexes, paths) of the targets whose path is not in `used`, in the targets' order."""
     paths = list(filterfalse(used.__contains__, targets))
     return list(map(targets.__getitem__, paths)), paths
 
 
-def _first_index(paths):
+def _first_index(paths: Sequence[str]) -> dict[str, int]:
     """path -> the index of its first record, in the order the paths first appear."""
     first = dict(zip(paths, range(len(paths))))
     if len(first) == len(paths):
@@ -398,32 +461,33 @@ def _first_index(paths):
     return first
 
 
-def _folder_partition(folder):
+def _folder_partition(folder: str) -> str:
     """The partition of the paths in `folder` (a path without its last component)."""
     return partition_of(folder + "/x") if folder.startswith("/") else "Common"
 
 
-_STANZA_KEYS = ("kind", "path", "line", "offset", "read", "error")
-_REFUSED_KEYS = ("kind", "path", "line", "key", "value", "kept")
+_STANZA_KEYS: Final = ("kind", "path", "line", "offset", "read", "error")
+_REFUSED_KEYS: Final = ("kind", "path", "line", "key", "value", "kept")
 
 
-def _columns(entries, keys):
+def _columns(entries: Union[Sequence[Mapping[str, object]], Mapping[str, object]],
+             keys: Iterable[str]) -> Mapping[str, Any]:
     """A list of the report, as `corvane.read` gives it, by column: key -> its values."""
     if isinstance(entries, dict):
         return entries
     return {key: list(map(itemgetter(key), entries)) for key in keys}
 
 
-def _rows(columns, indexes):
+def _rows(columns: Mapping[str, list[Any]], indexes: Iterable[int]) -> list[dict[str, Any]]:
     """The entries at `indexes` of a list of the report given by column, each a dict."""
     keys = list(columns)
     return [dict(zip(keys, map(itemgetter(index), columns.values()))) for index in indexes]
 
 # A stanza's number: its kind's place in KINDS, from 1; 0 for a stanza not read.
-_KIND_NUMBERS = {kind: number for number, kind in enumerate(KINDS, 1)}
+_KIND_NUMBERS: Final = {kind: number for number, kind in enumerate(KINDS, 1)}
 
 
-def _selecting(number):
+def _selecting(number: int) -> bytes:
     """The translation of stanza numbers that keeps `number` as 1 and makes every other 0."""
     return bytes(map(number.__eq__, range(256)))
 
@@ -431,26 +495,28 @@ def _selecting(number):
 class _Reading:
     """What the reader's report tells the checks: the stanzas it read and did not, by kind."""
 
-    def __init__(self, report, records):
+    def __init__(self, report: _AnyReport, records: _Records) -> None:
         stanzas, refused = _columns(report["stanzas"], _STANZA_KEYS), _columns(report["refused"], _REFUSED_KEYS)
         self.common_added = bool(report["common_added"])
-        self.refused = _rows(refused, range(len(refused["kind"])))
+        # Rows of the report's own keys.
+        self.refused = cast("list[RefusedValue]", _rows(refused, range(len(refused["kind"]))))
         self.nothing_recognised = not stanzas["kind"]
         self.numbers = bytearray(map(_KIND_NUMBERS.__getitem__, stanzas["kind"]))
-        self.all_lines = stanzas["line"]
+        self.all_lines: list[int] = stanzas["line"]
         reads = stanzas["read"]
         unread_at = [] if all(reads) else list(compress(range(len(reads)), map(not_, reads)))
         for index in unread_at:
             self.numbers[index] = 0
-        self.unread = _rows(stanzas, unread_at)
+        self.unread = cast("list[MetStanza]", _rows(stanzas, unread_at))
         self.record_counts = records.counts(False)
-        self._lines = {}
+        self._lines: dict[str, Optional[list[Optional[int]]]] = {}
 
-    def lines(self, kind):
+    def lines(self, kind: str) -> Optional[list[Optional[int]]]:
         """The line of the stanza of each record of `kind`, or None when not known. The i-th stanza
         read of a kind is the i-th record of that kind; a kind whose records differ in number from
         its stanzas read (an LTM changed since) has no lines."""
         if kind not in self._lines:
+            run: list[Optional[int]]
             run = list(compress(self.all_lines, self.numbers.translate(_selecting(_KIND_NUMBERS[kind]))))
             if kind == "partition" and self.common_added:
                 run.append(None)
@@ -465,31 +531,32 @@ class _Audit:
     partition checks first ask, over whole lists at once, whether anything is amiss, and walk the
     records one by one only to name what is."""
 
-    def __init__(self, records, reading):
+    def __init__(self, records: _Records, reading: Optional[_Reading]) -> None:
         self.records = records
         self.reading = reading
-        self.findings = {check: [] for check in CHECKS}
+        self.findings: dict[str, list[Finding]] = {check: [] for check in CHECKS}
 
-    def refs(self, kind, indexes, paths):
+    def refs(self, kind: str, indexes: Iterable[int], paths: Iterable[str]) -> list[ObjectRef]:
         """ObjectRefs for records of `kind`, each with its stanza's line when that is known."""
         lines = self.reading.lines(kind) if self.reading is not None else None
-        found = map(lines.__getitem__, indexes) if lines is not None else repeat(None)
+        found: Iterator[Optional[int]] = map(lines.__getitem__, indexes) if lines is not None else repeat(None)
         return list(map(_object_ref, zip(repeat(kind), paths, found)))
 
-    def add(self, check, message, objects, details=None):
+    def add(self, check: str, message: str, objects: list[ObjectRef], details: Optional[dict[str, Any]] = None) -> None:
         self.findings[check].append(Finding(check, CHECKS[check][0], message, objects, details or {}))
 
-    def add_each(self, check, messages, kind, indexes, paths, details=None):
+    def add_each(self, check: str, messages: Iterable[str], kind: str, indexes: Iterable[int], paths: Iterable[str],
+                 details: Optional[Iterable[dict[str, Any]]] = None) -> None:
         """One finding with one object for each of `indexes`; `messages` and `details` give each
         finding's in turn (no details by default)."""
         refs = self.refs(kind, indexes, paths)
         self.findings[check].extend(map(_finding, zip(repeat(check), repeat(CHECKS[check][0]), messages,
                                                       map(list, zip(refs)), details or map(dict.copy, repeat({})))))
 
-    def virtual_paths(self, indexes):
+    def virtual_paths(self, indexes: Iterable[int]) -> list[str]:
         return [resolve(self.records.virtual_names[index]) or "" for index in indexes]
 
-    def run(self):
+    def run(self) -> list[Finding]:
         records = self.records
         pools = _first_index(records.pool_paths)
         names = records.snat_pools
@@ -513,6 +580,7 @@ class _Audit:
         self.add_each("empty-pool", repeat("has no members"), "pool", empty, map(records.pool_paths.__getitem__, empty))
         down = list(compress(firsts, firsts_down))
         members = list(map(sizes.__getitem__, down))
+        message: _Converted[int, str]
         message = _Converted(lambda count: f"none of its {plural(count, 'member')} can take traffic "
                                            "(each is down or disabled)")
         self.add_each("pool-members-down", map(message.__getitem__, members), "pool", down,
@@ -523,7 +591,8 @@ class _Audit:
             self._reading()
         return list(chain.from_iterable(self.findings.values()))
 
-    def _references(self, targets, used, references, check, title, detail):
+    def _references(self, targets: dict[str, int], used: set[str], references: list[str], check: str, title: str,
+                    detail: str) -> None:
         """Virtual servers whose reference (a pool's or a SNAT pool's) names no target; `used` are
         the paths named."""
         if targets.keys() >= used:
@@ -535,7 +604,7 @@ class _Audit:
                 self.add(check, f"uses {title} {path}, which the configuration does not hold",
                          self.refs("virtual", [index], self.virtual_paths([index])), {detail: path})
 
-    def _duplicates(self, default_rds):
+    def _duplicates(self, default_rds: dict[str, int]) -> None:
         """Enabled virtual servers that share a destination, protocol, mask and source. Virtual
         servers that share a destination share its address and port, which are compared first,
         a column at a time; the destinations are keyed whole, and the other fields read, only for
@@ -564,16 +633,18 @@ class _Audit:
         counted = Counter(keys)
         if len(counted) == len(keys):  # no destination repeats
             return
-        shared = defaultdict(list)
+        shared: defaultdict[tuple[str, int, Union[int, str, None], str, str, str], list[int]] = defaultdict(list)
+        listening: _Converted[tuple[str, str, str, bool], tuple[str, str, str]]
         listening = _Converted(lambda fields: (fields[0].strip(),) + _mask_and_source(*fields[1:]))
         fields = records.listening()
-        for index, key in zip(candidates, keys):
+        # A candidate's destination is not blank, so it has a key.
+        for index, key in zip(candidates, cast("list[_DestinationKey]", keys)):
             if counted[key] > 1:
                 disabled, protocol, mask, source = fields[index]
                 if not disabled:
                     shared[key + listening[protocol, mask, source, ":" in key[0]]].append(index)
-        for key in [key for key, indexes in shared.items() if len(indexes) < 2]:
-            del shared[key]
+        for unshared in [key for key, indexes in shared.items() if len(indexes) < 2]:
+            del shared[unshared]
         for (address, rd, port, protocol, mask, source), indexes in shared.items():
             self.add("duplicate-destination",
                      f"{len(indexes)} enabled virtual servers listen on {address}%{rd}:{port} "
@@ -582,7 +653,7 @@ class _Audit:
                      {"address": address, "route_domain": rd, "port": port, "protocol": protocol,
                       "mask": mask, "source": source})
 
-    def _partitions(self, declared, pools, snat_pools):
+    def _partitions(self, declared: set[str], pools: dict[str, int], snat_pools: dict[str, int]) -> None:
         """Objects in partitions the configuration does not declare, or whose stanza it could not
         read, by partition in the order they are first met: virtual servers, then pools, then SNAT
         pools."""
@@ -601,8 +672,8 @@ class _Audit:
                      or all(map(in_declared, pools.keys())))
                 and all(map(in_declared, snat_pools.keys()))):
             return
-        outside = defaultdict(list)
-        partitions = {}  # folder -> its partition
+        outside: defaultdict[str, list[ObjectRef]] = defaultdict(list)
+        partitions: dict[str, str] = {}  # folder -> its partition
         for kind, paths, indexes in groups:
             for path, index in zip(paths, indexes):
                 if in_declared(path):
@@ -613,9 +684,10 @@ class _Audit:
                 if folder not in partitions:
                     partitions[folder] = _folder_partition(folder)
                 if partitions[folder] not in declared:
-                    path = resolve(path) if kind == "virtual" else path
+                    # A virtual server's name is not blank, so it names a path.
+                    path = cast(str, resolve(path)) if kind == "virtual" else path
                     outside[partitions[folder]] += self.refs(kind, [index], [path])
-        unread = {}  # partition -> the line of its first stanza not read
+        unread: dict[str, int] = {}  # partition -> the line of its first stanza not read
         for stanza in self.reading.unread if self.reading is not None else ():
             if stanza["kind"] == "partition":
                 unread.setdefault(stanza["path"], stanza["line"])
@@ -631,30 +703,31 @@ class _Audit:
                          f"{objects} in partition {partition}, which the configuration does not declare",
                          refs, {"partition": partition})
 
-    def _reading(self):
+    def _reading(self) -> None:
         """The reader's own findings: values it refused, stanzas it could not read, and a text in
         which it recognised nothing."""
-        for refused in self.reading.refused:
+        reading = cast(_Reading, self.reading)  # run() asks only when there is one
+        for refused in reading.refused:
             kind, key, value, kept = refused["kind"], refused["key"], refused["value"], refused["kept"]
             self.add("refused-value", f"{key} {shown(value)} is not a valid value; it reads as {shown(kept)}",
                      [ObjectRef(kind, stanza_path(kind, refused["path"]), refused["line"])],
                      {"key": key, "value": value, "kept": kept})
-        for stanza in self.reading.unread:
-            kind, error = stanza["kind"], stanza["error"]
+        for stanza in reading.unread:
+            kind, error = stanza["kind"], cast(str, stanza["error"])  # a stanza not read has its error
             self.add("unread-stanza", error, [ObjectRef(kind, stanza_path(kind, stanza["path"]), stanza["line"])],
                      {"error": error})
-        if self.reading.nothing_recognised:
+        if reading.nothing_recognised:
             self.add("nothing-read", "no partition, virtual server, pool or SNAT pool stanza was found: "
                                      "this is not a configuration", [])
 
 
-def shown(value):
+def shown(value: object) -> str:
     """A value in a message: as written, or quoted when empty or holding blanks."""
     text = str(value)
     return text if text and not any(character.isspace() for character in text) else json.dumps(text)
 
 
-def _selected(checks):
+def _selected(checks: Optional[Iterable[str]]) -> tuple[str, ...]:
     """The checks to run, in the order of CHECKS; ValueError names an unknown one."""
     if checks is None:
         return tuple(CHECKS)
@@ -665,7 +738,8 @@ def _selected(checks):
     return tuple(check for check in CHECKS if check in wanted)
 
 
-def audit(config, *, text=None, report=None, source="<text>", checks=None):
+def audit(config: Union[str, corvane.LTM], *, text: Optional[str] = None, report: Optional[_AnyReport] = None,
+          source: str = "<text>", checks: Optional[Iterable[str]] = None) -> Report:
     """Audits a configuration. `config` is its text, read once with `corvane.read`; or an `LTM`,
     with `report=` the report `corvane.read` gave with it (either form), or `text=` the text it was read from,
     which is then read again with `corvane.read` for its report. The report gives the lines of the
@@ -681,7 +755,7 @@ def audit(config, *, text=None, report=None, source="<text>", checks=None):
     return _audit(config, report, source, selected)
 
 
-def _audit(ltm, report, source, checks):
+def _audit(ltm: corvane.LTM, report: Optional[_AnyReport], source: str, checks: tuple[str, ...]) -> Report:
     records = _Records(ltm)
     reading = _Reading(report, records) if report is not None else None
     findings = _Audit(records, reading).run()
@@ -693,12 +767,12 @@ def _audit(ltm, report, source, checks):
 
 # ---- the graph ---------------------------------------------------------------------------------
 
-def _quoted(text):
+def _quoted(text: str) -> str:
     """A DOT string: a double-quoted ID in which quotes and backslashes cannot end it early."""
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n").replace("\r", "") + '"'
 
 
-def _member_label(member):
+def _member_label(member: Mapping[str, Any]) -> str:
     """The member's address and port (an IPv6 address's port after a dot), then its destination
     when that is something else."""
     name, port = member["name"], member.get("port", "")
@@ -706,10 +780,11 @@ def _member_label(member):
     return label if member["destination"] == name else f"{label}\n{member['destination']}"
 
 
-_GRAPH_VIRTUAL_FIELDS = attrgetter("name", "destination", "pool")
+_GRAPH_VIRTUAL_FIELDS: Final = attrgetter("name", "destination", "pool")
 
 
-def _graph_records(config):
+def _graph_records(config: Union[corvane.LTM, dict[str, Any]]) -> tuple[list[tuple[str, str, str]],
+                                                                         list[tuple[str, _Pool]]]:
     """([(name, destination, pool reference)], [(pool path, pool)]) of an `LTM` or its dict form;
     a pool's members are read only when it is drawn."""
     if isinstance(config, dict):
@@ -720,11 +795,11 @@ def _graph_records(config):
     return virtuals, [(pool_path(pool), pool) for pool in config.pools]
 
 
-def _members(pool):
-    return (pool if isinstance(pool, dict) else pool.to_dict()).get("members", [])
+def _members(pool: _Pool) -> list[dict[str, Any]]:
+    return cast("list[dict[str, Any]]", (pool if isinstance(pool, dict) else pool.to_dict()).get("members", []))
 
 
-def dot_graph(config, only=None):
+def dot_graph(config: Union[corvane.LTM, dict[str, Any]], only: Optional[Iterable[tuple[str, str]]] = None) -> str:
     """The virtual server -> pool -> member graph in Graphviz DOT; `config` is an `LTM` or its dict
     form. A pool that a virtual server names but the configuration lacks is drawn in red. `only`,
     (kind, full path) pairs such as a report's objects, draws only those virtual servers and pools
@@ -733,12 +808,14 @@ def dot_graph(config, only=None):
     virtuals, pools = _graph_records(config)
     references = [resolve(pool) for _, _, pool in virtuals]
     lines = ["digraph corvane {", "  rankdir=LR;", '  node [fontname="Helvetica", fontsize=10];']
+    drawn_virtuals: Sequence[int]
+    drawn_pools: Optional[set[Optional[str]]]
     if only is None:
         drawn_virtuals = range(len(virtuals))
         drawn_pools = None
     else:
         named = set(only)
-        named_pools = {path for kind, path in named if kind == "pool"}
+        named_pools: set[Optional[str]] = {path for kind, path in named if kind == "pool"}
         is_named = [("virtual", resolve(name)) in named for name, _, _ in virtuals]
         drawn_virtuals = [index for index, pool in enumerate(references) if is_named[index] or pool in named_pools]
         drawn_pools = named_pools | {references[index] for index in drawn_virtuals if is_named[index]}
@@ -746,19 +823,19 @@ def dot_graph(config, only=None):
         label = (f"{len(drawn_virtuals)} of {plural(len(virtuals), 'virtual server')} and {shown} of "
                  f"{plural(len(pools), 'pool')}: those the findings name, and their neighbours")
         lines += [f"  label={_quoted(label)};", "  labelloc=t;"]
-    known = set()
-    for path, pool in pools:
+    known: set[str] = set()
+    for path, record in pools:
         known.add(path)
         if drawn_pools is not None and path not in drawn_pools:
             continue
         lines.append(f"  {_quoted('pool:' + path)} [label={_quoted(path)}, shape=ellipse];")
-        for number, member in enumerate(_members(pool), 1):
+        for number, member in enumerate(_members(record), 1):
             # Names and ports need not be unique within a pool, so members are told apart by place.
             member_id = f"member:{path}#{number}"
             style = ", style=dashed" if _member_down(member) else ""
             lines.append(f"  {_quoted(member_id)} [label={_quoted(_member_label(member))}, shape=note{style}];")
             lines.append(f"  {_quoted('pool:' + path)} -> {_quoted(member_id)};")
-    missing = set()
+    missing: set[str] = set()
     for index in drawn_virtuals:
         name, destination, _ = virtuals[index]
         pool = references[index]
@@ -776,7 +853,7 @@ def dot_graph(config, only=None):
     return "\n".join(lines) + "\n"
 
 
-def write_graph(dot_text, path):
+def write_graph(dot_text: str, path: str) -> None:
     """Writes DOT to a .dot file, or renders it with Graphviz's `dot` for .svg; either way `path`
     appears only when complete."""
     if not path.endswith(".svg"):
@@ -798,9 +875,9 @@ def write_graph(dot_text, path):
 
 @dataclass
 class Task:
-    source: object  # corvane_fleet.Input
+    source: Input
     text: Optional[str]  # standard input, read before the workers start
-    checks: tuple
+    checks: Tuple[str, ...]
     graph: bool
     graph_all: bool
 
@@ -816,7 +893,7 @@ class Outcome:
     nothing_recognised: bool = False  # no stanza of the four kinds in the input
 
 
-def audit_one(task):
+def audit_one(task: Task) -> Outcome:
     """Audits one input; runs in a worker process for batches."""
     outcome = Outcome(task.source.label)
     try:
@@ -830,7 +907,7 @@ def audit_one(task):
     return outcome
 
 
-def _audit_into(outcome, task):
+def _audit_into(outcome: Outcome, task: Task) -> None:
     text = task.text if task.text is not None else read_input(task.source)
     ltm, reading = corvane.read(text, columns=True)
     del text  # a large text is not needed while the records are read
@@ -849,21 +926,21 @@ def _audit_into(outcome, task):
                                   "pools (--graph-all draws all)")
 
 
-def object_text(ref):
+def object_text(ref: ObjectRef) -> str:
     where = f" (line {ref.line})" if ref.line is not None else ""
     return f"{KINDS[ref.kind].title} {ref.path}{where}"
 
 
-def severity_phrase(totals):
+def severity_phrase(totals: Mapping[str, int]) -> str:
     return ", ".join(plural(totals[severity], severity) for severity in reversed(SEVERITIES) if totals[severity])
 
 
-def table_lines(report, quiet=False):
+def table_lines(report: Report, quiet: bool = False) -> list[str]:
     """The readable report: the counts, then the findings grouped by check with their numbers."""
     if not report.findings:
         return [] if quiet else [f"{report.source}: {counts_phrase(report.counts)}; no findings"]
     lines = [f"{report.source}: {counts_phrase(report.counts)}; {severity_phrase(report.summary())}"]
-    groups = defaultdict(list)
+    groups: defaultdict[str, list[Finding]] = defaultdict(list)
     for finding in report.findings:
         groups[finding.check].append(finding)
     for check, findings in groups.items():
@@ -878,7 +955,7 @@ def table_lines(report, quiet=False):
     return lines
 
 
-def summary_line(label, severities, checks):
+def summary_line(label: str, severities: Mapping[str, int], checks: Mapping[str, int]) -> str:
     """'label: 1 error, 2 warnings; missing-pool 1, unused-pool 2', or 'label: no findings';
     `severities` and `checks` are counts by severity and by check."""
     if not any(checks.values()):
@@ -887,7 +964,7 @@ def summary_line(label, severities, checks):
     return f"{label}: {severity_phrase(severities)}; {by_check}"
 
 
-def argument_parser(prog):
+def argument_parser(prog: str) -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(
         prog=prog,
         description="Audit load-balancer configuration files: missing and unused pools and SNAT "
@@ -917,7 +994,7 @@ def argument_parser(prog):
     return parser
 
 
-def main(argv=None, prog="corvane-audit"):
+def main(argv: Optional[Sequence[str]] = None, prog: str = "corvane-audit") -> int:
     """Runs the audit command; returns the exit status."""
     parser = argument_parser(prog)
     args = parser.parse_args(argv)
@@ -932,7 +1009,7 @@ def main(argv=None, prog="corvane-audit"):
     return run_command(lambda: _run(parser, args, prog))
 
 
-def _run(parser, args, prog):
+def _run(parser: argparse.ArgumentParser, args: argparse.Namespace, prog: str) -> int:
     try:
         inputs = expand_inputs(args.config)
         if args.graph and len(inputs) > 1:
@@ -943,10 +1020,12 @@ def _run(parser, args, prog):
     except FileProblem as problem:
         print(f"{prog}: {problem}", file=sys.stderr)
         return EXIT_FILE_ERROR
+    severities: Counter[str]
+    checks: Counter[str]
     audited, severities, checks = [0], Counter(), Counter()
 
-    def handle(outcome):
-        report = outcome.report
+    def handle(outcome: Outcome) -> int:
+        report = cast(Report, outcome.report)  # an outcome without a problem has its report
         if args.format == "json":
             output = json.dumps(report.to_dict(), ensure_ascii=False)
         elif args.summary:

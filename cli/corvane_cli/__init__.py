@@ -30,6 +30,8 @@ lost) are reported on one line of standard error with exit status 2, the status 
 a usage error; they are the user's to fix, so no traceback is shown. In a batch the other inputs
 are still converted, and a table of all inputs is written without it. Ctrl-C exits with status 130.
 """
+from __future__ import annotations
+
 import argparse
 import csv
 import io
@@ -37,7 +39,7 @@ import os
 import sys
 import urllib.parse
 from dataclasses import dataclass, field
-from typing import List, Optional
+from typing import TYPE_CHECKING, Any, Callable, Final, List, Optional, Union, cast
 
 import corvane
 from corvane_fleet import (
@@ -55,19 +57,37 @@ from corvane_fleet import (
     write_standard_output,
 )
 
+if TYPE_CHECKING:
+    from collections.abc import Collection, Iterable, Mapping, Sequence
+
+    # pyarrow comes without type information: it is Any here and where the functions import it.
+    import pyarrow  # type: ignore[import-untyped, import-not-found, unused-ignore]
+    import pyarrow.parquet  # type: ignore[import-untyped, import-not-found, unused-ignore]
+    from _typeshed import ReadableBuffer
+    from typing import Protocol
+
+    from corvane import _TableName
+    from corvane_fleet import Input
+
+    class DaskClient(Protocol):
+        """What convert_on_dask needs of a `dask.distributed.Client`."""
+
+        def map(self, func: Callable[..., Any], *iterables: Collection[Any], pure: bool = ...) -> Any: ...
+        def gather(self, futures: Any) -> Any: ...
+
 __all__ = ["CONFIG_COLUMN", "convert", "convert_on_dask", "csv_tables", "main"]
 
-TABLE_FORMATS = ("csv", "parquet")
-FORMATS = ("json", "yaml", "toml", *TABLE_FORMATS)
+TABLE_FORMATS: Final = ("csv", "parquet")
+FORMATS: Final = ("json", "yaml", "toml", *TABLE_FORMATS)
 
 # The column, and the dataset's partition key, naming the input a row comes from in a table of
 # several. Not "source": the virtual servers' table has a column of that name, their source address.
-CONFIG_COLUMN = "config"
+CONFIG_COLUMN: Final = "config"
 
-PARQUET_NEEDS = "--format parquet needs pyarrow: pip install 'corvane[parquet]'"
+PARQUET_NEEDS: Final = "--format parquet needs pyarrow: pip install 'corvane[parquet]'"
 
 
-def write_output(output, path, follow_links=True):
+def write_output(output: Union[str, ReadableBuffer], path: Optional[str], follow_links: bool = True) -> None:
     """Writes `output`, a str or bytes (or a pyarrow.Buffer), to the file `path` whole, or to
     standard output when `path` is None; see write_atomically for `follow_links`."""
     data = output.encode("utf-8") if isinstance(output, str) else output
@@ -77,25 +97,25 @@ def write_output(output, path, follow_links=True):
         write_atomically(path, data, follow_links=follow_links)
 
 
-def convert(text, output_format):
+def convert(text: str, output_format: str) -> str:
     """The configuration `text` in `output_format` (json, yaml or toml), ending in a line break."""
     return _converted(corvane.LTM(text), output_format)
 
 
-def _converted(ltm, output_format):
-    converted = getattr(ltm, "to_" + output_format)()
+def _converted(ltm: corvane.LTM, output_format: str) -> str:
+    converted: str = getattr(ltm, "to_" + output_format)()
     # Compact JSON has no line break of its own; a text file and a terminal both want one.
     return converted if converted.endswith("\n") else converted + "\n"
 
 
 # ---- the tables: CSV, and Parquet through pyarrow ---------------------------------------------------
 
-def csv_tables(ltm, names=corvane.TABLES):
+def csv_tables(ltm: corvane.LTM, names: Iterable[_TableName] = corvane.TABLES) -> dict[str, str]:
     """table name -> its CSV text, for each of `names`, from an LTM."""
     return {name: ltm.table(name).to_csv() for name in names}
 
 
-def arrow_table(table, config=None):
+def arrow_table(table: corvane.Table, config: Optional[str] = None) -> pyarrow.Table:
     """A corvane.Table as a pyarrow.Table; with `config`, CONFIG_COLUMN holding it comes first."""
     import pyarrow
 
@@ -105,7 +125,7 @@ def arrow_table(table, config=None):
     return arrow.add_column(0, CONFIG_COLUMN, pyarrow.repeat(pyarrow.scalar(config, pyarrow.string()), len(arrow)))
 
 
-def parquet_bytes(arrow):
+def parquet_bytes(arrow: pyarrow.Table) -> pyarrow.Buffer:
     """A pyarrow.Table as a Parquet file's content (a pyarrow.Buffer), made in memory so that the
     file is written whole."""
     import pyarrow
@@ -116,23 +136,26 @@ def parquet_bytes(arrow):
     return sink.getvalue()
 
 
-def _table_outputs(ltm, output_format, names):
+def _table_outputs(ltm: corvane.LTM, output_format: str,
+                   names: Iterable[str]) -> Mapping[str, Union[str, pyarrow.Buffer]]:
+    tables = cast("Iterable[_TableName]", names)  # the names of tables the command took
     if output_format == "csv":
-        return csv_tables(ltm, names)
-    return {name: parquet_bytes(arrow_table(ltm.table(name))) for name in names}
+        return csv_tables(ltm, tables)
+    return {name: parquet_bytes(arrow_table(ltm.table(name))) for name in tables}
 
 
 # The table of several inputs: each input's rows, with CONFIG_COLUMN, go back to the parent, which
 # writes them one after another under one header.
 
-def _gathered_rows(ltm, output_format, name, config):
+def _gathered_rows(ltm: corvane.LTM, output_format: str, name: _TableName, config: str) -> Union[str, pyarrow.Table]:
     table = ltm.table(name)
     if output_format == "csv":
         return table.to_csv(header=False, leading=(CONFIG_COLUMN, config))
     return arrow_table(table, config)
 
 
-def gathered_output(output_format, name, pieces):
+def gathered_output(output_format: str, name: _TableName,
+                    pieces: Sequence[Union[str, pyarrow.Table]]) -> Union[str, pyarrow.Buffer]:
     """The table `name` of several inputs (CSV text or Parquet content) from their rows as
     _gathered_rows gives them, in input order; with no pieces, the header or schema alone."""
     empty = corvane.LTM.new_default().table(name)
@@ -150,9 +173,9 @@ def gathered_output(output_format, name, pieces):
 
 @dataclass
 class Task:
-    source: object  # corvane_fleet.Input
+    source: Input
     text: Optional[str]  # standard input, read before the workers start
-    targets: dict  # table or format -> output path, None for standard output
+    targets: Mapping[str, Optional[str]]  # table or format -> output path, None for standard output
     output_format: str
     # The user named the output (--output), which is then written through a link as a shell
     # would; the names in --output-dir are the command's, and a link found there is replaced,
@@ -160,7 +183,7 @@ class Task:
     follow_links: bool
     # In a table of several inputs: the table whose rows go back to the parent to be written with
     # those of the others (targets is then empty), and the name in their CONFIG_COLUMN.
-    gathered: Optional[str] = None
+    gathered: Optional[_TableName] = None
     config: Optional[str] = None
 
 
@@ -173,15 +196,15 @@ class Outcome:
     nothing_recognised: bool = False
     refused: int = 0  # values refused
     output: Optional[str] = None  # for standard output
-    rows: object = None  # for the table of several inputs (see _gathered_rows)
+    rows: Union[str, pyarrow.Table, None] = None  # for the table of several inputs (see _gathered_rows)
 
     @property
-    def flagged(self):
+    def flagged(self) -> bool:
         """Whether --strict makes this input an error."""
         return bool(self.unread or self.refused or self.nothing_recognised)
 
 
-def convert_one(task):
+def convert_one(task: Task) -> Outcome:
     """Converts one input and writes its files; runs in a worker process for batches."""
     outcome = Outcome(task.source.label)
     try:
@@ -192,7 +215,8 @@ def convert_one(task):
         outcome.unread, outcome.refused = len(tallied.unread), len(tallied.refused)
         outcome.nothing_recognised = tallied.nothing_recognised
         if task.gathered is not None:
-            outcome.rows = _gathered_rows(ltm, task.output_format, task.gathered, task.config)
+            # A task of the table of several inputs names its input.
+            outcome.rows = _gathered_rows(ltm, task.output_format, task.gathered, cast(str, task.config))
             return outcome
         if task.output_format in TABLE_FORMATS:
             outputs = _table_outputs(ltm, task.output_format, task.targets)
@@ -214,7 +238,7 @@ def convert_one(task):
     return outcome
 
 
-def _make_folder(path):
+def _make_folder(path: str) -> None:
     try:
         os.makedirs(path, exist_ok=True)
     except OSError as error:
@@ -223,7 +247,7 @@ def _make_folder(path):
 
 # ---- planning the outputs ------------------------------------------------------------------------
 
-def _identity(path):
+def _identity(path: str) -> Optional[tuple[int, int]]:
     """(device, inode) of the file at `path`, or None when there is none."""
     try:
         status = os.stat(path)
@@ -232,12 +256,12 @@ def _identity(path):
     return status.st_dev, status.st_ino
 
 
-def output_stem(source):
+def output_stem(source: Input) -> str:
     """The name an input's outputs are named after: its file name less the extension."""
-    return "stdin" if source.is_stdin else os.path.splitext(os.path.basename(source.path))[0]
+    return "stdin" if source.is_stdin else os.path.splitext(os.path.basename(cast(str, source.path)))[0]
 
 
-def _numbered(stem, taken):
+def _numbered(stem: str, taken: Callable[[str], bool]) -> str:
     """`stem`, or the first of stem-2, stem-3, ... for which `taken(name)` is false."""
     number = 1
     while True:
@@ -247,16 +271,17 @@ def _numbered(stem, taken):
         number += 1
 
 
-def input_names(inputs):
+def input_names(inputs: Iterable[Input]) -> list[str]:
     """The name of each input in a table of several (CONFIG_COLUMN): its output stem, numbered
     when two meet."""
-    names = []
+    names: list[str] = []
     for source in inputs:
         names.append(_numbered(output_stem(source), names.__contains__))
     return names
 
 
-def _output_paths(output_dir, output_format, tables, name, dataset):
+def _output_paths(output_dir: str, output_format: str, tables: Iterable[str], name: str,
+                  dataset: bool) -> dict[str, str]:
     """table or format -> path of the outputs of the input called `name` in `output_dir`."""
     if dataset:
         # The readers of such datasets take the name from the folder's percent-encoded as in a URL:
@@ -268,20 +293,21 @@ def _output_paths(output_dir, output_format, tables, name, dataset):
     return {output_format: os.path.join(output_dir, f"{name}.{output_format}")}
 
 
-def plan_outputs(inputs, output_dir, output_format, tables, dataset=False):
+def plan_outputs(inputs: Sequence[Input], output_dir: str, output_format: str, tables: Sequence[str],
+                 dataset: bool = False) -> list[dict[str, str]]:
     """table or format -> output path, for each input into `output_dir`: names come from the
     input's name, numbered when two would meet, and never name an input. Parquet of several inputs
     is a `dataset`, partitioned by CONFIG_COLUMN."""
-    input_paths = {os.path.realpath(source.path) for source in inputs if not source.is_stdin}
+    input_paths = {os.path.realpath(cast(str, source.path)) for source in inputs if not source.is_stdin}
     # An input may also be reached under another name: a hard link is the same file.
-    input_files = {_identity(source.path) for source in inputs if not source.is_stdin} - {None}
+    input_files = {_identity(cast(str, source.path)) for source in inputs if not source.is_stdin} - {None}
     try:
         os.makedirs(output_dir, exist_ok=True)
     except OSError as error:
         raise FileProblem(f"cannot write into {output_dir!r}: {describe_os_error(error)}") from None
     taken = set(input_paths)
 
-    def is_taken(name):
+    def is_taken(name: str) -> bool:
         paths = _output_paths(output_dir, output_format, tables, name, dataset).values()
         return any(os.path.realpath(path) in taken or _identity(path) in input_files for path in paths)
 
@@ -294,19 +320,19 @@ def plan_outputs(inputs, output_dir, output_format, tables, dataset=False):
     return plans
 
 
-def _is_input(inputs, path):
+def _is_input(inputs: Iterable[Input], path: str) -> bool:
     """Whether writing `path` would overwrite an input, under its name or another."""
-    files = [source.path for source in inputs if not source.is_stdin]
+    files = cast("list[str]", [source.path for source in inputs if not source.is_stdin])
     identity = _identity(path)
     return any(os.path.realpath(path) == os.path.realpath(file) or
                (identity is not None and identity == _identity(file)) for file in files)
 
 
-def plan_tasks(inputs, args):
+def plan_tasks(inputs: Sequence[Input], args: argparse.Namespace) -> list[Task]:
     """The Tasks of a run of the converter."""
     tables = [args.table] if args.table else list(corvane.TABLES)
 
-    def task(source, targets, **gathering):
+    def task(source: Input, targets: Mapping[str, Optional[str]], **gathering: Any) -> Task:
         # Standard input is read before the workers start: they cannot share it.
         text = read_input(source) if source.is_stdin else None
         return Task(source, text, targets, args.format, follow_links=args.output_dir is None, **gathering)
@@ -325,7 +351,9 @@ def plan_tasks(inputs, args):
 
 # ---- the Dask recipe --------------------------------------------------------------------------------
 
-def convert_on_dask(inputs, output_dir, client, tables=corvane.TABLES):
+def convert_on_dask(inputs: Union[str, os.PathLike[str], Iterable[Union[str, os.PathLike[str]]]],
+                    output_dir: Union[str, os.PathLike[str]], client: DaskClient,
+                    tables: Iterable[_TableName] = corvane.TABLES) -> list[list[str]]:
     """Converts configurations as tasks on a Dask cluster into the Parquet dataset that
     `corvane-convert INPUTS --format parquet --output-dir OUTPUT_DIR` writes of several inputs: one
     task per input, each writing its files OUTPUT_DIR/TABLE/config=NAME/part-0.parquet, whole, for
@@ -344,18 +372,19 @@ def convert_on_dask(inputs, output_dir, client, tables=corvane.TABLES):
             for lines in convert_on_dask("configs/", "tables/", client):
                 print("\\n".join(lines))
     """
-    sources = expand_inputs([inputs] if isinstance(inputs, (str, os.PathLike)) else list(inputs))
+    # A path-like input is kept as it is: the os functions that read it take either.
+    sources = expand_inputs(cast("list[str]", [inputs] if isinstance(inputs, (str, os.PathLike)) else list(inputs)))
     plans = plan_outputs(sources, os.fspath(output_dir), "parquet", list(tables), dataset=True)
     # Standard input ("-") is read here: a worker's is not this process's.
     tasks = [Task(source, read_input(source) if source.is_stdin else None, targets, "parquet", follow_links=False)
              for source, targets in zip(sources, plans)]
-    outcomes = client.gather(client.map(convert_one, tasks, pure=False))
+    outcomes: list[Outcome] = client.gather(client.map(convert_one, tasks, pure=False))
     return [[outcome.problem] if outcome.problem is not None else outcome.report for outcome in outcomes]
 
 
 # ---- the command -----------------------------------------------------------------------------------
 
-def argument_parser(prog):
+def argument_parser(prog: str) -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(
         prog=prog,
         description="Convert load-balancer configuration files to JSON, YAML, TOML, CSV or Parquet, "
@@ -383,7 +412,7 @@ def argument_parser(prog):
     return parser
 
 
-def check_arguments(parser, args):
+def check_arguments(parser: argparse.ArgumentParser, args: argparse.Namespace) -> None:
     if args.format is None:
         args.format = "csv" if args.table else "json"
     if args.output and args.output_dir:
@@ -397,7 +426,7 @@ def check_arguments(parser, args):
         parser.error("--format parquet is binary: give --output FILE or --output-dir DIR")
 
 
-def main(argv=None, prog="corvane-convert"):
+def main(argv: Optional[Sequence[str]] = None, prog: str = "corvane-convert") -> int:
     """Runs the converter; returns the exit status."""
     parser = argument_parser(prog)
     args = parser.parse_args(argv)
@@ -411,7 +440,7 @@ def main(argv=None, prog="corvane-convert"):
     return run_command(lambda: _run(parser, args, prog))
 
 
-def _run(parser, args, prog):
+def _run(parser: argparse.ArgumentParser, args: argparse.Namespace, prog: str) -> int:
     try:
         inputs = expand_inputs(args.config)
         if len(inputs) > 1 and args.output_dir is None and not args.table:
@@ -422,9 +451,9 @@ def _run(parser, args, prog):
         print(f"{prog}: {problem}", file=sys.stderr)
         return EXIT_FILE_ERROR
 
-    gathered = []  # the rows of each input in the table of several, in input order
+    gathered: list[Union[str, pyarrow.Table]] = []  # the rows of each input in the table of several, in input order
 
-    def handle(outcome):
+    def handle(outcome: Outcome) -> int:
         status = 0
         if outcome.rows is not None:
             gathered.append(outcome.rows)

@@ -16,6 +16,8 @@ Objects are matched by kind and full path (partitions by name), members inside t
 and port, profiles inside their virtual server by name, so that order and formatting never show
 as a change. Two folders are compared file by file, paired by name.
 """
+from __future__ import annotations
+
 import argparse
 import json
 import os
@@ -25,11 +27,12 @@ from collections import Counter, defaultdict
 from dataclasses import dataclass, field, replace
 from itertools import compress
 from operator import itemgetter, mul, not_
-from typing import Any, Dict, List, NamedTuple, Optional, Tuple
+from typing import (TYPE_CHECKING, Any, Callable, Dict, Final, List, Literal, NamedTuple, Optional, Tuple, TypedDict,
+                    Union, cast)
 
 import corvane
 import corvane_audit
-from corvane_audit import SEVERITIES, Finding
+from corvane_audit import SEVERITIES, Finding, FindingDict
 from corvane_fleet import (
     EXIT_FILE_ERROR,
     EXIT_FINDINGS,
@@ -48,18 +51,29 @@ from corvane_fleet import (
     write_standard_output,
 )
 
+if TYPE_CHECKING:
+    from collections.abc import Mapping, Sequence
+    from typing import TextIO
+
+    from corvane import ReadReport, ReadReportColumns
+
+    # What `corvane.read` reports, in either form.
+    _AnyReport = Union[ReadReport, ReadReportColumns]
+    # A side of a comparison: a configuration's text, an LTM, or None for no input.
+    _Config = Union[str, corvane.LTM, None]
+
 __all__ = ["ACTIONS", "FAIL_ON", "SCHEMA_ID", "Change", "Diff", "FieldChange", "ItemChange", "diff",
            "main"]
 
-SCHEMA_ID = "corvane-diff/1"
+SCHEMA_ID: Final = "corvane-diff/1"
 
 # What happened to an object. "broken": the after side holds a stanza of its kind and path that the
 # reader could not read (the object is gone from the records, not from the text); "mended": the
 # before side's stanza could not be read and the after side's is.
-ACTIONS = ("added", "removed", "changed", "broken", "mended")
+ACTIONS: Final = ("added", "removed", "changed", "broken", "mended")
 
 # --fail-on: when the change exits with status 1.
-FAIL_ON = ("introduced-error", "introduced-warning", "any-change")
+FAIL_ON: Final = ("introduced-error", "introduced-warning", "any-change")
 
 
 class FieldChange(NamedTuple):
@@ -101,6 +115,72 @@ class Change(NamedTuple):
     error: Optional[str] = None
 
 
+class SummaryDict(TypedDict):
+    """Diff.summary(): changes by action, and findings introduced and resolved by severity."""
+
+    added: int
+    removed: int
+    changed: int
+    broken: int
+    mended: int
+    introduced: Dict[str, int]
+    resolved: Dict[str, int]
+
+
+class SideDict(TypedDict):
+    """A side in the JSON form: its input's name, whether it has one, and its counts by LTM list."""
+
+    source: str
+    present: bool
+    counts: Optional[Dict[str, int]]
+
+
+class _FieldDictFields(TypedDict):
+    field: str
+    before: Any
+    after: Any
+
+
+class FieldDict(_FieldDictFields, total=False):
+    """A field change in the JSON form; `items` only for a list."""
+
+    items: List[ItemDict]
+
+
+class ItemDict(TypedDict):
+    """An item change in the JSON form."""
+
+    item: str
+    change: str
+    before: Optional[int]
+    after: Optional[int]
+    fields: List[FieldDict]
+
+
+class ChangeDict(TypedDict):
+    """A change in the JSON form."""
+
+    kind: str
+    path: str
+    change: str
+    before_line: Optional[int]
+    after_line: Optional[int]
+    error: Optional[str]
+    fields: List[FieldDict]
+
+
+class DiffDict(TypedDict):
+    """The JSON form of a Diff (diff-1.schema.json)."""
+
+    schema: str
+    before: SideDict
+    after: SideDict
+    summary: SummaryDict
+    changes: List[ChangeDict]
+    introduced: List[FindingDict]
+    resolved: List[FindingDict]
+
+
 @dataclass
 class Diff:
     """The difference between two configurations. `before` and `after` are the audit reports of
@@ -115,11 +195,11 @@ class Diff:
     resolved: List[Finding] = field(default_factory=list)  # with the before side's lines
 
     @property
-    def input_change(self):
+    def input_change(self) -> Optional[str]:
         """"added" or "removed" when only one side has an input, else None."""
         return "added" if self.before is None else "removed" if self.after is None else None
 
-    def summary(self):
+    def summary(self) -> SummaryDict:
         """Changes by action and findings by severity: {'added': n, ..., 'introduced': {'error': n,
         ...}, 'resolved': {...}}."""
         counted = Counter(change.change for change in self.changes)
@@ -127,20 +207,20 @@ class Diff:
         for name, findings in (("introduced", self.introduced), ("resolved", self.resolved)):
             severities = Counter(finding.severity for finding in findings)
             totals[name] = {severity: severities[severity] for severity in SEVERITIES}
-        return totals
+        return cast(SummaryDict, totals)
 
     @property
-    def unchanged(self):
+    def unchanged(self) -> bool:
         return not self.changes and not self.introduced and not self.resolved and self.input_change is None
 
-    def fails(self, fail_on):
+    def fails(self, fail_on: str) -> bool:
         """Whether --fail-on `fail_on` (one of FAIL_ON) asks for status 1."""
         if fail_on == "any-change":
             return not self.unchanged
         floor = SEVERITIES.index(fail_on.split("-", 1)[1])
         return any(SEVERITIES.index(finding.severity) >= floor for finding in self.introduced)
 
-    def to_dict(self):
+    def to_dict(self) -> DiffDict:
         """The JSON form; its schema ships as diff-1.schema.json beside this module."""
         return {
             "schema": SCHEMA_ID,
@@ -153,28 +233,28 @@ class Diff:
         }
 
 
-def _side_dict(source, report):
+def _side_dict(source: str, report: Optional[corvane_audit.Report]) -> SideDict:
     if report is None:
         return {"source": source, "present": False, "counts": None}
     return {"source": source, "present": True,
             "counts": {KINDS[kind].attribute: count for kind, count in report.counts.items()}}
 
 
-def _field_dict(change):
-    entry = {"field": change.field, "before": change.before, "after": change.after}
+def _field_dict(change: FieldChange) -> FieldDict:
+    entry: FieldDict = {"field": change.field, "before": change.before, "after": change.after}
     if change.items:
         entry["items"] = [{"item": item.item, "change": item.change, "before": item.before, "after": item.after,
                            "fields": list(map(_field_dict, item.fields))} for item in change.items]
     return entry
 
 
-def _change_dict(change):
+def _change_dict(change: Change) -> ChangeDict:
     return {"kind": change.kind, "path": change.path, "change": change.change,
             "before_line": change.before_line, "after_line": change.after_line, "error": change.error,
             "fields": list(map(_field_dict, change.fields))}
 
 
-def _finding_dict(finding):
+def _finding_dict(finding: Finding) -> FindingDict:
     return {"check": finding.check, "severity": finding.severity, "message": finding.message,
             "objects": [{"kind": o.kind, "path": o.path, "line": o.line} for o in finding.objects],
             "details": finding.details}
@@ -182,7 +262,7 @@ def _finding_dict(finding):
 
 # ---- comparing records ---------------------------------------------------------------------------
 
-def _item_key(item):
+def _item_key(item: object) -> Any:
     """What names an item of a list: a member its name and port (an IPv6 member's port follows a
     "."), a record its name, a pair (a policy and its lines) its first value, else the item."""
     if isinstance(item, dict):
@@ -195,9 +275,13 @@ def _item_key(item):
     return item
 
 
-def _stays_in_order(places):
+def _stays_in_order(places: Sequence[int]) -> list[bool]:
     """Which of `places` (distinct numbers) lie on one longest increasing run through them: the
     items that kept their order, the others moved."""
+    tails: list[int]
+    tail_at: list[int]
+    previous: list[Optional[int]]
+    index: Optional[int]
     tails, tail_at, previous = [], [], [None] * len(places)
     for index, place in enumerate(places):
         at = bisect_left(tails, place)
@@ -216,10 +300,13 @@ def _stays_in_order(places):
     return kept
 
 
-def _list_items(before, after):
+def _list_items(before: Sequence[Any], after: Sequence[Any]) -> list[ItemChange]:
     """The ItemChanges from list `before` to list `after`: items are matched by _item_key (a key
     that repeats, in order); matched items whose relative order changed are moved."""
-    places = defaultdict(list)
+    places: defaultdict[Any, list[int]] = defaultdict(list)
+    queue: Optional[list[int]]
+    pairs: list[tuple[int, int]]
+    removed: list[int]
     for index, item in enumerate(after):
         places[_item_key(item)].append(index)
     for queue in places.values():
@@ -248,7 +335,7 @@ def _list_items(before, after):
     return items
 
 
-def _value_fields(name, before, after):
+def _value_fields(name: str, before: Any, after: Any) -> list[FieldChange]:
     """The FieldChanges of one field: none when equal; a record's own fields under its name; a
     list with what happened to its items."""
     if before == after:
@@ -260,9 +347,9 @@ def _value_fields(name, before, after):
     return [FieldChange(name, before, after)]
 
 
-def _record_fields(before, after):
+def _record_fields(before: Mapping[str, Any], after: Mapping[str, Any]) -> list[FieldChange]:
     """The FieldChanges between two dict forms of a record, in the order of its fields."""
-    changes = []
+    changes: list[FieldChange] = []
     for key in after:
         changes += _value_fields(key, before.get(key), after[key])
     return changes
@@ -270,18 +357,21 @@ def _record_fields(before, after):
 
 # ---- the two sides -------------------------------------------------------------------------------
 
-_KIND_NUMBERS = {kind: number for number, kind in enumerate(KINDS, 1)}
-_STANZA_KEYS = ("kind", "path", "line", "offset", "read", "error")
-_REFUSED_KEYS = ("kind", "path", "line", "key", "value", "kept")
+_KIND_NUMBERS: Final = {kind: number for number, kind in enumerate(KINDS, 1)}
+_STANZA_KEYS: Final[Tuple[Literal["kind", "path", "line", "offset", "read", "error"], ...]] = (
+    "kind", "path", "line", "offset", "read", "error")
+_REFUSED_KEYS: Final[Tuple[Literal["kind", "path", "line", "key", "value", "kept"], ...]] = (
+    "kind", "path", "line", "key", "value", "kept")
 
 
-def _by_column(reading):
+def _by_column(reading: _AnyReport) -> ReadReportColumns:
     """A report of `corvane.read`, by column whichever way it was given."""
     if isinstance(reading["stanzas"], dict):
         return reading
-    return {"stanzas": {key: [row[key] for row in reading["stanzas"]] for key in _STANZA_KEYS},
-            "refused": {key: [row[key] for row in reading["refused"]] for key in _REFUSED_KEYS},
-            "common_added": reading["common_added"]}
+    return cast("ReadReportColumns",
+                {"stanzas": {key: [row[key] for row in reading["stanzas"]] for key in _STANZA_KEYS},
+                 "refused": {key: [row[key] for row in reading["refused"]] for key in _REFUSED_KEYS},
+                 "common_added": reading["common_added"]})
 
 
 @dataclass
@@ -289,13 +379,13 @@ class _Side:
     """One side: its records, the reader's report by column, and the audit's report (None for a
     side without an input, which holds nothing)."""
 
-    ltm: Any
-    reading: dict
+    ltm: corvane.LTM
+    reading: ReadReportColumns
     report: Optional[corvane_audit.Report]
     _kinds: Optional[bytes] = None
 
     @classmethod
-    def read(cls, config, text, reading, source):
+    def read(cls, config: _Config, text: Optional[str], reading: Optional[_AnyReport], source: str) -> _Side:
         if config is None:
             return cls(corvane.LTM.new_default(), _by_column({"stanzas": [], "refused": [], "common_added": False}),
                        None)
@@ -314,10 +404,10 @@ class _Side:
         return cls(ltm, reading, corvane_audit.audit(ltm, report=reading, source=source))
 
     @property
-    def findings(self):
+    def findings(self) -> list[Finding]:
         return self.report.findings if self.report is not None else []
 
-    def lines(self, kind):
+    def lines(self, kind: str) -> Optional[list[Optional[int]]]:
         """The line of each record of `kind`'s stanza, or None when the records are not the
         stanzas read (an LTM changed since it was read)."""
         stanzas = self.reading["stanzas"]
@@ -325,15 +415,15 @@ class _Side:
             # A byte per stanza: its kind's number, 0 when not read.
             self._kinds = bytes(map(mul, map(_KIND_NUMBERS.__getitem__, stanzas["kind"]), stanzas["read"]))
         selected = self._kinds.translate(bytes(map(_KIND_NUMBERS[kind].__eq__, range(256))))
-        lines = list(compress(stanzas["line"], selected))
+        lines: list[Optional[int]] = list(compress(stanzas["line"], selected))
         if self.report is None or len(lines) != self.report.counts[kind]:
             return None
         return lines + [None] if kind == "partition" and self.reading["common_added"] else lines
 
-    def unread(self):
+    def unread(self) -> dict[tuple[str, str], tuple[int, Optional[str]]]:
         """(kind, path) -> (line, error) of each stanza the reader could not read."""
         stanzas = self.reading["stanzas"]
-        found = {}
+        found: dict[tuple[str, str], tuple[int, Optional[str]]] = {}
         for index in compress(range(len(stanzas["read"])), map(not_, stanzas["read"])):
             kind = stanzas["kind"][index]
             found.setdefault((kind, corvane_audit.stanza_path(kind, stanzas["path"][index])),
@@ -341,7 +431,7 @@ class _Side:
         return found
 
 
-def _finding_identities(findings, exact):
+def _finding_identities(findings: Sequence[Finding], exact: bool) -> list[str]:
     """What matches each of `findings` with one of the other side, as a str (whose hash is kept):
     its check and the objects it names (kind and path), and when `exact` its message, which says
     what its details say."""
@@ -352,7 +442,7 @@ def _finding_identities(findings, exact):
     return list(map("\x1d".join, zip(map(itemgetter(0), findings), objects)))
 
 
-def _unmatched(findings, mine, theirs):
+def _unmatched(findings: Sequence[Finding], mine: Sequence[str], theirs: Sequence[str]) -> list[Finding]:
     """The findings whose identities (`mine`, in their order) are more often among them than in
     `theirs`: of those that repeat, the last ones."""
     excess = Counter(mine)
@@ -366,7 +456,7 @@ def _unmatched(findings, mine, theirs):
     return left
 
 
-def _match_findings(before, after):
+def _match_findings(before: list[Finding], after: list[Finding]) -> tuple[list[Finding], list[Finding]]:
     """(resolved, introduced): the findings of each side the other does not hold. A finding is
     matched by its check, the objects it names and its message, then, among those left, by its
     check and objects alone: a finding whose numbers changed (a pool with one more member down) is
@@ -383,8 +473,9 @@ def _match_findings(before, after):
     return before, after
 
 
-def diff(before, after, *, before_text=None, after_text=None, before_report=None, after_report=None,
-         before_source="before", after_source="after"):
+def diff(before: _Config, after: _Config, *, before_text: Optional[str] = None, after_text: Optional[str] = None,
+         before_report: Optional[_AnyReport] = None, after_report: Optional[_AnyReport] = None,
+         before_source: str = "before", after_source: str = "after") -> Diff:
     """The Diff from `before` to `after`. Each is a configuration's text, read with
     `corvane.read`; or an `LTM` with the text it was read from (`before_text=`, `after_text=`) or
     the report `corvane.read` gave with it (`before_report=`, `after_report=`), which tell the
@@ -395,18 +486,25 @@ def diff(before, after, *, before_text=None, after_text=None, before_report=None
     return _compare(old, new, before_source, after_source)
 
 
-def _compare(old, new, before_source, after_source):
+def _compare(old: _Side, new: _Side, before_source: str, after_source: str) -> Diff:
     result = Diff(before_source, after_source, old.report, new.report)
     found = old.ltm.changes(new.ltm)
     kinds = {change[0] for change in found}
     old_lines, new_lines = {kind: old.lines(kind) for kind in kinds}, {kind: new.lines(kind) for kind in kinds}
     old_unread, new_unread = old.unread(), new.unread()
+    action: str
+    fields: list[FieldChange]
+    error: Optional[str]
     for kind, action, path, old_place, new_place, old_record, new_record in found:
-        old_line = None if old_place is None or old_lines[kind] is None else old_lines[kind][old_place]
-        new_line = None if new_place is None or new_lines[kind] is None else new_lines[kind][new_place]
+        # Indexed only when not None, which mypy does not follow through the dicts.
+        old_line = (None if old_place is None or old_lines[kind] is None
+                    else old_lines[kind][old_place])  # type: ignore[index]
+        new_line = (None if new_place is None or new_lines[kind] is None
+                    else new_lines[kind][new_place])  # type: ignore[index]
         fields, error = [], None
         if action == "changed":
-            fields = _record_fields(old_record, new_record)
+            # A changed record has its dict on both sides.
+            fields = _record_fields(old_record, new_record)  # type: ignore[arg-type]
         elif action == "removed" and (kind, path) in new_unread:
             action = "broken"
             new_line, error = new_unread[kind, path]
@@ -420,12 +518,12 @@ def _compare(old, new, before_source, after_source):
 
 # ---- what people read ----------------------------------------------------------------------------
 
-_SYMBOLS = {"added": "+", "removed": "-", "changed": "~", "broken": "!", "mended": "*"}
-_COLOURS = {"added": "32", "removed": "31", "changed": "33", "broken": "1;31", "mended": "36",
+_SYMBOLS: Final = {"added": "+", "removed": "-", "changed": "~", "broken": "!", "mended": "*"}
+_COLOURS: Final = {"added": "32", "removed": "31", "changed": "33", "broken": "1;31", "mended": "36",
             "error": "31", "warning": "33", "info": "2", "heading": "1"}
 
 
-def _shown(value):
+def _shown(value: object) -> str:
     """A value in a line: a text as written, or quoted when empty or holding blanks; a list in
     brackets; None as (none)."""
     if value is None:
@@ -437,15 +535,15 @@ def _shown(value):
     return corvane_audit.shown(value)
 
 
-def change_phrase(totals):
+def change_phrase(totals: Mapping[str, Any]) -> str:
     """'1 added, 2 changed, 0 removed' (and broken or mended ones when there are any)."""
     words = [f"{totals['added']} added", f"{totals['changed']} changed", f"{totals['removed']} removed"]
     words += [f"{totals[action]} {action}" for action in ("broken", "mended") if totals[action]]
     return ", ".join(words)
 
 
-def _findings_phrase(totals):
-    def one(name):
+def _findings_phrase(totals: Mapping[str, Any]) -> str:
+    def one(name: str) -> str:
         counts = totals[name]
         number = sum(counts.values())
         if not number:
@@ -454,11 +552,12 @@ def _findings_phrase(totals):
     return f"{one('introduced')}, {one('resolved')}"
 
 
-def summary_line(result):
+def summary_line(result: Diff) -> str:
     """The first line of a diff: what it compares and what it found."""
     head = f"{result.before_source} -> {result.after_source}"
     if result.input_change is not None:
-        side = result.after if result.input_change == "added" else result.before
+        # The side with the input.
+        side = cast(corvane_audit.Report, result.after if result.input_change == "added" else result.before)
         return f"{head}: input {result.input_change} ({counts_phrase(side.counts)})"
     if result.unchanged:
         return f"{head}: nothing changed"
@@ -466,9 +565,9 @@ def summary_line(result):
     return f"{head}: {change_phrase(totals)}; {_findings_phrase(totals)}"
 
 
-def _field_lines(changes, prefix=""):
+def _field_lines(changes: Sequence[FieldChange], prefix: str = "") -> list[str]:
     """A line per field change, and per item of a changed list."""
-    lines = []
+    lines: list[str] = []
     for change in changes:
         name = prefix + change.field
         if not change.items:
@@ -479,13 +578,14 @@ def _field_lines(changes, prefix=""):
                 inner = "; ".join(_field_lines(item.fields))
                 lines.append(f"{name} {item.item}: {inner}")
             elif item.change == "moved":
-                lines.append(f"{name}: moved {item.item} ({item.before + 1} -> {item.after + 1})")
+                # A moved item is on both sides.
+                lines.append(f"{name}: moved {item.item} ({cast(int, item.before) + 1} -> {cast(int, item.after) + 1})")
             else:
                 lines.append(f"{name}: {_SYMBOLS[item.change]} {item.item}")
     return lines
 
 
-def _where(change):
+def _where(change: Change) -> str:
     lines = [line for line in (change.before_line, change.after_line) if line is not None]
     if not lines:
         return ""
@@ -494,19 +594,19 @@ def _where(change):
     return f" (line {lines[-1]})"
 
 
-def _finding_line(finding):
+def _finding_line(finding: Finding) -> str:
     message = shorten(finding.message) if finding.check == "unread-stanza" else finding.message
     objects = "; ".join(map(corvane_audit.object_text, finding.objects))
     return f"{finding.severity:<8} {finding.check}: " + (f"{objects}: {message}" if objects else message)
 
 
-def text_lines(result, paint=lambda text, role: text):
+def text_lines(result: Diff, paint: Callable[[str, str], str] = lambda text, role: text) -> list[str]:
     """The readable diff: the summary line, then the changes by kind, then the findings introduced
     and resolved. `paint(text, role)` colours a piece (role: an action, a severity or "heading")."""
     lines = [paint(summary_line(result), "heading")]
     if result.input_change is not None or result.unchanged:
         return lines
-    by_kind = defaultdict(list)
+    by_kind: defaultdict[str, list[Change]] = defaultdict(list)
     for change in result.changes:
         by_kind[change.kind].append(change)
     for kind, changes in by_kind.items():
@@ -514,9 +614,9 @@ def text_lines(result, paint=lambda text, role: text):
         for change in changes:
             head = f"    {_SYMBOLS[change.change]} {change.path}{_where(change)}"
             if change.change == "broken":
-                head += f": no longer read: {shorten(change.error)}"
+                head += f": no longer read: {shorten(cast(str, change.error))}"
             elif change.change == "mended":
-                head += f": read again (it was not: {shorten(change.error)})"
+                head += f": read again (it was not: {shorten(cast(str, change.error))})"
             lines.append(paint(head, change.change))
             lines += [f"        {line}" for line in _field_lines(change.fields)]
     for name, findings, sign in (("introduced", result.introduced, "+"), ("resolved", result.resolved, "-")):
@@ -526,17 +626,17 @@ def text_lines(result, paint=lambda text, role: text):
     return lines
 
 
-def _code(text):
+def _code(text: object) -> str:
     """Text as Markdown code inside a table cell."""
     text = str(text).replace("|", "\\|").replace("\n", " ").replace("\r", " ")
     return f"`` {text} ``" if "`" in text else f"`{text}`"
 
 
-def _cell(text):
+def _cell(text: object) -> str:
     return str(text).replace("|", "\\|").replace("\n", " ").replace("\r", " ")
 
 
-def markdown_lines(result):
+def markdown_lines(result: Diff) -> list[str]:
     """The diff as Markdown for a review comment: a heading, the summary in bold, a table of the
     changes and one of each side's findings."""
     lines = [f"### {_code(result.before_source)} → {_code(result.after_source)}", ""]
@@ -574,7 +674,7 @@ class Task:
     texts: Tuple[Optional[str], Optional[str]] = (None, None)  # standard input, read before the workers start
 
     @property
-    def source(self):
+    def source(self) -> Input:
         """The pair as one input, for the lines of a batch."""
         return Input(self.label, None)
 
@@ -588,7 +688,7 @@ class Outcome:
     nothing_recognised: bool = False  # no stanza of the four kinds on a side that has an input
 
 
-def diff_one(task):
+def diff_one(task: Task) -> Outcome:
     """Compares one pair; runs in a worker process for folders."""
     outcome = Outcome(task.label)
     try:
@@ -610,11 +710,11 @@ def diff_one(task):
     return outcome
 
 
-def _is_folder(path):
+def _is_folder(path: str) -> bool:
     return path != STDIN and os.path.isdir(path)
 
 
-def pair_inputs(before, after):
+def pair_inputs(before: str, after: str) -> list[Task]:
     """The Tasks for the command's two arguments: two files (or "-" for one of them), or two folders
     whose files are paired by name (a file on one side only is compared with nothing)."""
     if before == STDIN and after == STDIN:
@@ -622,7 +722,8 @@ def pair_inputs(before, after):
     folders = _is_folder(before), _is_folder(after)
     if folders == (False, False):
         inputs = [Input("<stdin>", None) if path == STDIN else Input(path, path) for path in (before, after)]
-        texts = tuple(read_input(source) if source.is_stdin else None for source in inputs)
+        texts = cast("tuple[Optional[str], Optional[str]]",
+                     tuple(read_input(source) if source.is_stdin else None for source in inputs))
         return [Task(f"{inputs[0].label} -> {inputs[1].label}", inputs[0], inputs[1], texts)]
     if folders != (True, True):
         folder, other = (before, after) if folders[0] else (after, before)
@@ -631,13 +732,13 @@ def pair_inputs(before, after):
     return [Task(name, sides[0].get(name), sides[1].get(name)) for name in sorted(sides[0].keys() | sides[1].keys())]
 
 
-def _folder_files(folder):
+def _folder_files(folder: str) -> dict[str, Input]:
     """name -> Input of the files in `folder` (sub-folders and hidden files passed over)."""
     try:
         entries = sorted(os.scandir(folder), key=lambda entry: entry.name)
     except OSError as error:
         raise FileProblem(f"cannot read {folder!r}: {describe_os_error(error)}") from None
-    files = {}
+    files: dict[str, Input] = {}
     for entry in entries:
         if entry.name.startswith("."):
             continue
@@ -650,7 +751,7 @@ def _folder_files(folder):
     return files
 
 
-def _painter(mode, stream):
+def _painter(mode: str, stream: TextIO) -> Callable[[str, str], str]:
     """paint(text, role) for --color: ANSI colours on a terminal (or always), none otherwise."""
     if mode == "never" or mode == "auto" and (not stream.isatty() or os.environ.get("NO_COLOR")
                                               or os.environ.get("TERM") == "dumb"):
@@ -658,7 +759,7 @@ def _painter(mode, stream):
     return lambda text, role: f"\033[{_COLOURS[role]}m{text}\033[0m" if role in _COLOURS else text
 
 
-def argument_parser(prog):
+def argument_parser(prog: str) -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(
         prog=prog,
         description="Compare two versions of a load-balancer configuration: the objects added, "
@@ -681,14 +782,14 @@ def argument_parser(prog):
     return parser
 
 
-def main(argv=None, prog="corvane-diff"):
+def main(argv: Optional[Sequence[str]] = None, prog: str = "corvane-diff") -> int:
     """Runs the diff command; returns the exit status."""
     parser = argument_parser(prog)
     args = parser.parse_args(argv)
     return run_command(lambda: _run(args, prog))
 
 
-def _run(args, prog):
+def _run(args: argparse.Namespace, prog: str) -> int:
     try:
         tasks = pair_inputs(args.before, args.after)
     except FileProblem as problem:
@@ -696,8 +797,8 @@ def _run(args, prog):
         return EXIT_FILE_ERROR
     paint = _painter(args.color, sys.stdout)
 
-    def handle(outcome):
-        result = outcome.diff
+    def handle(outcome: Outcome) -> int:
+        result = cast(Diff, outcome.diff)  # an outcome without a problem has its diff
         if args.format == "json":
             output = json.dumps(result.to_dict(), ensure_ascii=False)
         elif args.quiet and result.unchanged:

@@ -8,6 +8,8 @@ an output folder inside an input folder is never read back. Of the files found i
 regular ones are read: a named pipe, a socket or a device there is a problem of its own, and is
 never opened.
 """
+from __future__ import annotations
+
 import argparse
 import os
 import secrets
@@ -17,9 +19,45 @@ import sys
 import time
 from contextlib import suppress
 from dataclasses import dataclass
-from typing import Optional
+from typing import TYPE_CHECKING, Any, Callable, ClassVar, Dict, Final, List, Optional, TypeVar, Union, cast
 
 import corvane
+
+if TYPE_CHECKING:
+    from collections import deque
+    from collections.abc import Iterable, Iterator, Mapping, Sequence
+    from multiprocessing import Process
+    from multiprocessing.connection import Connection
+
+    from _typeshed import ReadableBuffer
+    from typing import Protocol
+
+    from corvane import MetStanza, ReadReport, RefusedValue
+
+    class _Source(Protocol):
+        @property
+        def label(self) -> str: ...
+
+    class BatchTask(Protocol):
+        """What run_with_progress needs of a task: the input it names."""
+
+        @property
+        def source(self) -> _Source: ...
+
+    class BatchOutcome(Protocol):
+        """What run_with_progress needs of an outcome: its problem, or what the reader made of it."""
+
+        @property
+        def problem(self) -> Optional[str]: ...
+        @property
+        def unread(self) -> int: ...
+        @property
+        def nothing_recognised(self) -> bool: ...
+
+_Item = TypeVar("_Item")
+_Result = TypeVar("_Result")
+_Task = TypeVar("_Task", bound="BatchTask")
+_Outcome = TypeVar("_Outcome", bound="BatchOutcome")
 
 __all__ = [
     "EXIT_FINDINGS",
@@ -53,23 +91,23 @@ __all__ = [
 
 # 1 for a result the user asked to be told about (--strict, --fail-on), 2 as argparse gives for a
 # usage error (problems with the files the user named), 130 as a shell reports a Ctrl-C.
-EXIT_FINDINGS = 1
-EXIT_FILE_ERROR = 2
-EXIT_INTERRUPTED = 130
+EXIT_FINDINGS: Final = 1
+EXIT_FILE_ERROR: Final = 2
+EXIT_INTERRUPTED: Final = 130
 
-STDIN = "-"
+STDIN: Final = "-"
 
 
 @dataclass(frozen=True)
 class Kind:
     title: str  # for people
     attribute: str  # the LTM list the stanzas land in
-    parser: object  # the single-stanza constructor
+    parser: Callable[[str], object]  # the single-stanza constructor
 
 
 # The keys are the kinds' stable names, as the reader's report and machine-readable output give
 # them.
-KINDS = {
+KINDS: Final[Dict[str, Kind]] = {
     "partition": Kind("partition", "partitions", corvane.partition),
     "virtual": Kind("virtual server", "virtual_servers", corvane.Virtual),
     "pool": Kind("pool", "pools", corvane.Pool),
@@ -77,7 +115,7 @@ KINDS = {
 }
 
 
-def pool_path(pool):
+def pool_path(pool: Union[corvane.Pool, dict[str, Any]]) -> str:
     """The full path of a pool, a `corvane.Pool` or its dict form. A pool read from a stanza holds
     its name without the partition (or its whole path when it lies in a folder), and its partition
     apart; the dict form leaves the partition out when it is Common."""
@@ -86,7 +124,7 @@ def pool_path(pool):
     return pool_paths([str(pool)], [pool.partition])[0]
 
 
-def pool_paths(names, partitions):
+def pool_paths(names: Iterable[str], partitions: Iterable[str]) -> list[str]:
     """The full paths of pools with these names and stored partitions (as `LTM.columns` gives
     "pools.name" and "pools.partition"): "/partition/name", each partition's prefix made once, or
     the name itself when it is a whole path (its pool lies in a folder)."""
@@ -98,11 +136,11 @@ class FileProblem(Exception):
     """A file the user named cannot be used; the message is one line."""
 
 
-def describe_os_error(error):
+def describe_os_error(error: OSError) -> str:
     return error.strerror or str(error)
 
 
-def version():
+def version() -> str:
     """The installed package's version; running from a source tree has none to report."""
     from importlib.metadata import PackageNotFoundError, version as installed_version
 
@@ -124,13 +162,13 @@ class Input:
     from_folder: bool = False
 
     @property
-    def is_stdin(self):
+    def is_stdin(self) -> bool:
         return self.path is None
 
 
-def expand_inputs(arguments):
+def expand_inputs(arguments: Iterable[str]) -> list[Input]:
     """The inputs named on the command line, directories expanded, in the order given."""
-    inputs = []
+    inputs: list[Input] = []
     stdin_seen = False
     for argument in arguments:
         if argument == STDIN:
@@ -162,10 +200,10 @@ def expand_inputs(arguments):
 # The signals that end a run (Ctrl-C; SIGTERM, with which a batch also stops its workers; SIGHUP)
 # are held back while an output is written, so that the run ends either before the new file exists
 # or after it has taken the output's place, and standard output ends on a whole piece.
-_ENDING_SIGNALS = {signal.SIGINT, signal.SIGTERM, signal.SIGHUP}
+_ENDING_SIGNALS: Final = {signal.SIGINT, signal.SIGTERM, signal.SIGHUP}
 
 
-def write_standard_output(data):
+def write_standard_output(data: ReadableBuffer) -> None:
     """Writes `data` (bytes), one piece of output such as a line of JSON Lines, to standard output
     and flushes it. An interrupt that comes meanwhile ends the run once the piece is written
     whole, so that a reader never gets a cut line; a reader that stops reading holds that end
@@ -187,7 +225,7 @@ def write_standard_output(data):
         signal.pthread_sigmask(signal.SIG_SETMASK, held)
 
 
-def _is_folder(entry):
+def _is_folder(entry: os.DirEntry[str]) -> bool:
     """Whether a folder's entry is a folder. One that cannot be looked at (a link in a loop, say)
     is taken for a file, an input whose reading says what is wrong."""
     try:
@@ -196,7 +234,7 @@ def _is_folder(entry):
         return False
 
 
-def decode(data, label):
+def decode(data: bytes, label: str) -> str:
     """The text of `data`. A leading byte-order mark is dropped: it is not part of the text."""
     try:
         return data.decode("utf-8-sig")
@@ -208,15 +246,16 @@ def decode(data, label):
         ) from None
 
 
-def read_input(source):
+def read_input(source: Input) -> str:
     """The text of an `Input` (standard input is read to its end)."""
     try:
         if source.is_stdin:
             data = sys.stdin.buffer.read()
         else:
-            if source.from_folder and not stat.S_ISREG(os.stat(source.path).st_mode):
+            path = cast(str, source.path)  # not None: the input is not standard input
+            if source.from_folder and not stat.S_ISREG(os.stat(path).st_mode):
                 raise FileProblem(f"{source.label!r} is not a regular file")
-            with open(source.path, "rb") as stream:
+            with open(path, "rb") as stream:
                 data = stream.read()
         return decode(data, source.label)
     except OSError as error:
@@ -226,7 +265,7 @@ def read_input(source):
         raise FileProblem(f"cannot read {source.label!r}: too large to read into memory") from None
 
 
-def write_atomically(path, data, *, follow_links=True):
+def write_atomically(path: str, data: ReadableBuffer, *, follow_links: bool = True) -> None:
     """Writes `data` (bytes) to `path` so that nobody ever finds it half-written there: the bytes
     go to a new file beside the output, which then replaces it. The new file gets the permissions
     a plain `open(path, "wb")` would leave: those of the file it replaces, else 0o666 less the
@@ -247,11 +286,11 @@ def write_atomically(path, data, *, follow_links=True):
         signal.pthread_sigmask(signal.SIG_SETMASK, held)
 
 
-def _write_and_replace(path, data, follow_links):
+def _write_and_replace(path: str, data: ReadableBuffer, follow_links: bool) -> None:
     # Looked at through the kernel, not by the link's text: /dev/stdout leads to a pipe through
     # /proc/self/fd/1, whose text ("pipe:[...]") names no file.
     try:
-        status = os.stat(path, follow_symlinks=follow_links)
+        status: Optional[os.stat_result] = os.stat(path, follow_symlinks=follow_links)
     except FileNotFoundError:
         status = None
     if status is not None and not stat.S_ISREG(status.st_mode):
@@ -277,7 +316,7 @@ def _write_and_replace(path, data, follow_links):
         raise
 
 
-def _create_beside(folder, name):
+def _create_beside(folder: str, name: str) -> tuple[int, str]:
     """(descriptor, path) of a new empty file in `folder`, hidden, unique and named after `name`.
     It is created with mode 0o666, which the kernel cuts by the umask as it does for `open`."""
     flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_CLOEXEC
@@ -292,43 +331,43 @@ def _create_beside(folder, name):
 class Progress:
     """A one-line bar on standard error, drawn only for batches and only on a terminal."""
 
-    WIDTH = 30
+    WIDTH: ClassVar[int] = 30
 
-    def __init__(self, total, enabled):
+    def __init__(self, total: int, enabled: bool) -> None:
         self.total = total
         self.done = 0
         self.enabled = enabled and total > 1 and sys.stderr.isatty()
         self.shown = False
 
-    def _draw(self):
+    def _draw(self) -> None:
         filled = self.WIDTH * self.done // self.total
         bar = "#" * filled + "-" * (self.WIDTH - filled)
         sys.stderr.write(f"\r[{bar}] {self.done}/{self.total}")
         sys.stderr.flush()
         self.shown = True
 
-    def clear(self):
+    def clear(self) -> None:
         """Removes the bar so that a report line can take its place."""
         if self.shown:
             sys.stderr.write("\r" + " " * (self.WIDTH + 4 + 2 * len(str(self.total))) + "\r")
             sys.stderr.flush()
             self.shown = False
 
-    def start(self):
+    def start(self) -> None:
         if self.enabled:
             self._draw()
 
-    def advance(self):
+    def advance(self) -> None:
         self.done += 1
         if self.enabled:
             self._draw()
 
-    def finish(self):
+    def finish(self) -> None:
         if self.enabled:
             self.clear()
 
 
-def run_command(run):
+def run_command(run: Callable[[], int]) -> int:
     """The exit status of `run()`, a command's work. Ctrl-C gives 130 and a reader that went away
     (`... | head`) gives 1, neither with a traceback."""
     try:
@@ -344,7 +383,7 @@ def run_command(run):
 
 # How long a batch waits for the next result before it looks for a Ctrl-C again: one that comes
 # just before a wait begins is noticed only when the wait ends.
-INTERRUPT_CHECK_SECONDS = 0.1
+INTERRUPT_CHECK_SECONDS: Final = 0.1
 
 
 @dataclass(frozen=True)
@@ -355,20 +394,21 @@ class ItemLost:
     reason: str
 
     @classmethod
-    def worker_ended(cls, exitcode):
+    def worker_ended(cls, exitcode: int) -> ItemLost:
         """`exitcode` as multiprocessing gives it: minus the signal's number when a signal ended it."""
         if exitcode < 0:
             return cls(f"the worker process was killed by signal {-exitcode}")
         return cls(f"the worker process ended with status {exitcode}")
 
-    def __str__(self):
+    def __str__(self) -> str:
         return self.reason
 
 
-_OUT_OF_MEMORY = ItemLost("out of memory")
+_OUT_OF_MEMORY: Final = ItemLost("out of memory")
 
 
-def run_batch(work, items, jobs):
+def run_batch(work: Callable[[_Item], _Result], items: Sequence[_Item],
+              jobs: int) -> Iterator[Union[_Result, ItemLost]]:
     """Yields `work(item)` for every item, in the order of `items`. With `jobs` above 1 and more
     than one item, the calls run in that many worker processes, each handed one item at a time;
     `work` must then be a module-level function and its argument and result picklable. An
@@ -385,16 +425,18 @@ def run_batch(work, items, jobs):
 
     # Each worker has a pipe of its own and shares no lock with any other process: a worker
     # stopped at any moment holds up nobody.
-    workers = {}  # the parent's end of a worker's pipe -> the worker
-    in_hand = {}  # the parent's end of a busy worker's pipe -> the index of its item
+    workers: dict[Connection, Process] = {}  # the parent's end of a worker's pipe -> the worker
+    in_hand: dict[Connection, int] = {}  # the parent's end of a busy worker's pipe -> the index of its item
     pending = deque(enumerate(items))
     try:
         for _ in range(min(jobs, len(items))):
             _hand(_start(work, workers), pending, in_hand)
-        finished = {}  # index -> result, for the items done before those ahead of them
+        # index -> result, for the items done before those ahead of them
+        finished: dict[int, Union[_Result, ItemLost]] = {}
         for index in range(len(items)):
             while index not in finished:
-                for connection in wait(list(in_hand), INTERRUPT_CHECK_SECONDS):
+                connection: Optional[Connection]
+                for connection in cast("list[Connection]", wait(list(in_hand), INTERRUPT_CHECK_SECONDS)):
                     try:
                         done, succeeded, result = connection.recv()
                         del in_hand[connection]
@@ -410,7 +452,7 @@ def run_batch(work, items, jobs):
                         worker.join()
                         succeeded = True
                         result = _OUT_OF_MEMORY if isinstance(error, MemoryError) else \
-                            ItemLost.worker_ended(worker.exitcode)
+                            ItemLost.worker_ended(cast(int, worker.exitcode))  # joined: it has one
                         connection = _start(work, workers) if pending else None
                     if connection is not None:
                         _hand(connection, pending, in_hand)
@@ -431,7 +473,7 @@ def run_batch(work, items, jobs):
             worker.join()
 
 
-def _start(work, workers):
+def _start(work: Callable[[Any], object], workers: dict[Connection, Process]) -> Connection:
     """Starts a worker, adds it to `workers` and returns the parent's end of its pipe."""
     import multiprocessing
 
@@ -446,7 +488,7 @@ def _start(work, workers):
     return connection
 
 
-def _hand(connection, pending, in_hand):
+def _hand(connection: Connection, pending: deque[tuple[int, Any]], in_hand: dict[Connection, int]) -> None:
     """Sends a worker the next (index, item) of `pending`, or None to end it when none is left."""
     task = pending.popleft() if pending else None
     if task is not None:
@@ -457,7 +499,7 @@ def _hand(connection, pending, in_hand):
         connection.send(task)
 
 
-def _serve(work, connection, parent_ends):
+def _serve(work: Callable[[Any], object], connection: Connection, parent_ends: list[Connection]) -> None:
     """A worker's life: `work` on each (index, item) that comes, until None comes."""
     for end in parent_ends:
         end.close()
@@ -483,7 +525,8 @@ def _serve(work, connection, parent_ends):
         pass
 
 
-def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, verb, done_word):
+def run_with_progress(work: Callable[[_Task], _Outcome], tasks: Sequence[_Task], jobs: int, quiet: bool, prog: str,
+                      handle: Callable[[_Outcome], int], *, verb: str, done_word: str) -> int:
     """Runs `work` over `tasks` (see run_batch) under the progress bar and returns the exit status.
     An outcome with a file problem (its `problem`) is one line on standard error and status 2, and
     so is a task whose worker process was lost ("cannot `verb` 'label': ...", from the task's
@@ -507,12 +550,13 @@ def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, verb, done_word
     for outcome, task in zip(run_batch(work, tasks, jobs), tasks):
         progress.clear()
         lost = isinstance(outcome, ItemLost)
-        problem = f"cannot {verb} {task.source.label!r}: {outcome}" if lost else outcome.problem
+        problem = f"cannot {verb} {task.source.label!r}: {outcome}" if lost else cast(_Outcome, outcome).problem
         if problem is not None:
             print(f"{prog}: {problem}", file=sys.stderr)
             status = EXIT_FILE_ERROR
             not_done += 1
         else:
+            outcome = cast(_Outcome, outcome)  # an ItemLost has a problem
             status = max(status, handle(outcome))
             done += 1
             with_unread += outcome.unread > 0
@@ -531,7 +575,7 @@ def run_with_progress(work, tasks, jobs, quiet, prog, handle, *, verb, done_word
     return status
 
 
-def _process_count(text):
+def _process_count(text: str) -> int:
     """-j's value: a whole number of processes, at least 1."""
     try:
         count = int(text)
@@ -542,7 +586,7 @@ def _process_count(text):
     return count
 
 
-def add_batch_options(parser, verb, quiet_help):
+def add_batch_options(parser: argparse.ArgumentParser, verb: str, quiet_help: str) -> None:
     """The options the commands share: -j N (the processes `verb` the inputs: "convert", ...),
     -q/--quiet (`quiet_help`) and --version."""
     parser.add_argument("-j", "--jobs", type=_process_count, default=1, metavar="N",
@@ -551,11 +595,11 @@ def add_batch_options(parser, verb, quiet_help):
     parser.add_argument("--version", action="version", version=f"%(prog)s {version()}")
 
 
-def plural(count, word, words=None):
+def plural(count: int, word: str, words: Optional[str] = None) -> str:
     return f"{count} {word if count == 1 else (words or word + 's')}"
 
 
-def counts_phrase(counts):
+def counts_phrase(counts: Mapping[str, int]) -> str:
     """'4 partitions, 12 virtual servers, 7 pools, 3 SNAT pools' for counts by kind."""
     return ", ".join([
         plural(counts["partition"], "partition"),
@@ -565,14 +609,14 @@ def counts_phrase(counts):
     ])
 
 
-NOTHING_RECOGNISED = "nothing recognised: no partition, virtual server, pool or SNAT pool was read"
+NOTHING_RECOGNISED: Final = "nothing recognised: no partition, virtual server, pool or SNAT pool was read"
 
 # A reason quotes the rest of its stanza's line from where reading failed, which can be long; the
 # terminal report shows its start.
-REASON_SHOWN = 160
+REASON_SHOWN: Final = 160
 
 
-def shorten(reason):
+def shorten(reason: str) -> str:
     return reason if len(reason) <= REASON_SHOWN else reason[:REASON_SHOWN - 3] + "..."
 
 
@@ -580,15 +624,15 @@ def shorten(reason):
 class Tally:
     """What the report of `corvane.read` says of one input."""
 
-    counts: dict  # kind -> stanzas read; the Common partition the reader appends has no stanza
-    unread: list  # the report's entries of the stanzas not read, in text order
-    refused: list  # the report's entries of the values refused, in text order
+    counts: Dict[str, int]  # kind -> stanzas read; the Common partition the reader appends has no stanza
+    unread: List[MetStanza]  # the report's entries of the stanzas not read, in text order
+    refused: List[RefusedValue]  # the report's entries of the values refused, in text order
 
     @property
-    def nothing_recognised(self):
+    def nothing_recognised(self) -> bool:
         return not any(self.counts.values())
 
-    def lines(self, label):
+    def lines(self, label: str) -> list[str]:
         """The report of the input named `label`: a line of counts, then, in text order, a line
         per stanza not read and per value refused."""
         head = f"{label}: {counts_phrase(self.counts)}"
@@ -598,9 +642,9 @@ class Tally:
             head += f"; {plural(len(self.refused), 'value')} refused"
         if self.nothing_recognised:
             head += f"; {NOTHING_RECOGNISED}"
-        notes = [
+        notes: list[tuple[int, str]] = [
             (stanza["line"], f"  line {stanza['line']}: {KINDS[stanza['kind']].title} "
-                             f"{stanza['path']!r} not read: {shorten(stanza['error'])}")
+                             f"{stanza['path']!r} not read: {shorten(cast(str, stanza['error']))}")
             for stanza in self.unread
         ] + [
             (value["line"], f"  line {value['line']}: {KINDS[value['kind']].title} "
@@ -612,10 +656,10 @@ class Tally:
         return [head] + [line for _, line in notes]
 
 
-def tally(report):
+def tally(report: ReadReport) -> Tally:
     """The Tally of a `corvane.read` report."""
     counts = dict.fromkeys(KINDS, 0)
-    unread = []
+    unread: list[MetStanza] = []
     for stanza in report["stanzas"]:
         if stanza["read"]:
             counts[stanza["kind"]] += 1
@@ -624,6 +668,6 @@ def tally(report):
     return Tally(counts, unread, report["refused"])
 
 
-def report_lines(label, report):
+def report_lines(label: str, report: ReadReport) -> list[str]:
     """The report of one input from its `corvane.read` report (see Tally.lines)."""
     return tally(report).lines(label)

@@ -24,10 +24,13 @@ def cache(tmp_path_factory):
     return tmp_path_factory.mktemp("mypy")
 
 
-def test_typed_example_passes_strict_and_runs(cache):
-    checked = mypy(cache, "--strict", str(TYPECHECK / "example.py"))
+# example.py uses every class of the module; commands.py the command packages' Python APIs (typed
+# through their py.typed markers).
+@pytest.mark.parametrize("script", ["example.py", "commands.py"])
+def test_typed_example_passes_strict_and_runs(cache, script):
+    checked = mypy(cache, "--strict", str(TYPECHECK / script))
     assert checked.returncode == 0, checked.stdout + checked.stderr
-    ran = subprocess.run([sys.executable, str(TYPECHECK / "example.py")], capture_output=True, text=True, cwd=cache)
+    ran = subprocess.run([sys.executable, str(TYPECHECK / script)], capture_output=True, text=True, cwd=cache)
     assert ran.returncode == 0, ran.stdout + ran.stderr
 
 

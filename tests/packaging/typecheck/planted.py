@@ -1,6 +1,10 @@
 """Mistakes a user can make with corvane, each of which `mypy --strict` must report: the error
 code it must give is written after "# E:" on the line, and no other line may have an error."""
 import corvane
+import corvane_audit
+import corvane_cli
+import corvane_diff
+import corvane_fleet
 
 ltm = corvane.LTM("")
 vs = corvane.Virtual.new_default()
@@ -53,3 +57,16 @@ ltm.changes("ltm pool p { }")  # E: arg-type
 
 class MyPool(corvane.Pool):  # E: misc
     pass
+
+
+# The command packages: their results and arguments are typed too.
+finding = corvane_audit.audit("").findings[0]
+finding.severity + 1  # E: operator
+corvane_audit.audit(ltm, source=None)  # E: arg-type
+corvane_audit.audit("").to_dict()["findings"][0]["line"]  # E: typeddict-item
+corvane_diff.diff("", "").summary()["moved"]  # E: typeddict-item
+corvane_diff.diff("", "").summary()["added"].upper()  # E: attr-defined
+corvane_diff.diff(ltm, b"")  # E: arg-type
+corvane_cli.csv_tables(ltm, ["pool_members"])  # E: list-item
+corvane_cli.convert_on_dask("configs/", "tables/", client=object())  # E: arg-type
+corvane_fleet.plural("2", "pool")  # E: arg-type

@@ -25,11 +25,26 @@ VENV_SANITIZE := .venv/sanitize
 # exceptions it intercepts, must be loaded before it.
 SANITIZER_PRELOAD = $(shell g++ -print-file-name=libasan.so) $(realpath $(shell g++ -print-file-name=libstdc++.so))
 
-# `make wheel`: one wheel per CPython of these versions that is installed, repaired into DIST.
+# `make wheel`: one x86_64 wheel per CPython of these versions that is installed, and one aarch64
+# wheel for Debian's CPython of that architecture, repaired into DIST.
 WHEEL_VERSIONS ?= 3.9 3.10 3.11 3.12 3.13
 DIST ?= dist
 WHEEL_PYTHONS = $(foreach version,$(WHEEL_VERSIONS),$(call find_python,$(version)))
 WHEEL_MISSING = $(foreach version,$(WHEEL_VERSIONS),$(if $(call find_python,$(version)),,$(version)))
+# The wheels are compiled by Zig's C++ compiler (PyPI's ziglang, in the newest environment) against
+# this glibc, with its C++ runtime linked in (scripts/wheel-toolchain.sh), each target's toolchain,
+# libraries and module builds under WHEEL_BUILD: apart from make build's and make demo's folders.
+WHEEL_GLIBC ?= 2.17
+WHEEL_BUILD := build/wheel
+WHEEL_NATIVE := x86_64-linux-gnu.$(WHEEL_GLIBC)
+WHEEL_CROSS := aarch64-linux-gnu.$(WHEEL_GLIBC)
+# Debian's arm64 CPython, unpacked (scripts/debian-python.sh): the aarch64 wheel is built for it by
+# the x86_64 CPython of its version, and checked with it under QEMU.
+WHEEL_ARM64_PYTHON := $(WHEEL_BUILD)/python-arm64
+ZIG = $(shell $(VENV_NEWEST)/bin/python -c 'import os, ziglang; print(os.path.join(os.path.dirname(ziglang.__file__), "zig"))')
+# pip options of a wheel build for Zig target $(1), in its own folder per interpreter.
+wheel_options = --config-settings=build-dir=$(WHEEL_BUILD)/$(1)/module-{wheel_tag} \
+  --config-settings=cmake.define.CMAKE_TOOLCHAIN_FILE=$(abspath $(WHEEL_BUILD)/$(1)/toolchain.cmake)
 
 # What to do when an interpreter is missing, per virtual environment.
 MISSING_target = CPython 3.9, the target interpreter, was not found (looked for \
@@ -40,12 +55,12 @@ MISSING_target = CPython 3.9, the target interpreter, was not found (looked for 
 MISSING_newest = no CPython 3 was found; name one: make PY_NEWEST=/path/to/python3
 MISSING_sanitize = $(MISSING_target)
 
-.PHONY: deps-build deps-test deps-fuzz venvs build test test-cpp test-python test-packaging demo wheel \
+.PHONY: deps-build deps-test deps-fuzz deps-wheel venvs build test test-cpp test-python test-packaging demo wheel \
   fuzz sanitize bench clean
 
 # Debian packages, per command: the module's build, plus the C++ tests' libraries, or the fuzzers'
 # toolchain (scripts/install-deps.sh lists them).
-deps-build deps-test deps-fuzz:
+deps-build deps-test deps-fuzz deps-wheel:
 	@scripts/install-deps.sh $(@:deps-%=%)
 
 # A virtual environment per interpreter, made anew when what building the module needs changes
@@ -123,26 +138,45 @@ demo: deps-build $(VENV_TARGET)/base
 	$(call install_module,target,--verbose)
 	$(VENV_TARGET)/bin/python examples/demo.py
 
-# Wheels for every CPython of WHEEL_VERSIONS found, each built in an isolated environment as pip
-# builds for a user, then repaired by auditwheel to the manylinux tag its symbols allow; and the
-# source archive. Then each wheel is checked as make test checks the wheels of its build.
-wheel: deps-build $(VENV_NEWEST)/ready
+# A target's compilers and the static libraries built with them; Debian's arm64 CPython.
+$(WHEEL_BUILD)/%/toolchain.cmake: scripts/wheel-toolchain.sh scripts/debian-apt.sh $(VENV_NEWEST)/ready
+	nice -n 19 scripts/wheel-toolchain.sh "$(ZIG)" $* $(WHEEL_BUILD)/$*
+
+$(WHEEL_ARM64_PYTHON)/version: scripts/debian-python.sh scripts/debian-apt.sh
+	scripts/debian-python.sh arm64 $(WHEEL_ARM64_PYTHON)
+
+# Wheels for every CPython of WHEEL_VERSIONS found, and for Debian's arm64 CPython, each built in an
+# isolated environment as pip builds for a user, then repaired by auditwheel to the manylinux tag
+# its symbols allow; and the source archive. Then each wheel is installed into a new environment of
+# its interpreter (the aarch64 one under QEMU) and used there, as make test checks the wheels of
+# its build.
+wheel: deps-wheel $(VENV_NEWEST)/ready $(WHEEL_BUILD)/$(WHEEL_NATIVE)/toolchain.cmake \
+    $(WHEEL_BUILD)/$(WHEEL_CROSS)/toolchain.cmake $(WHEEL_ARM64_PYTHON)/version
 	@test -n "$(strip $(WHEEL_PYTHONS))" || { echo "make wheel: no CPython of $(WHEEL_VERSIONS) was found" >&2; exit 2; }
+	$(eval WHEEL_ARM64_VERSION := $(shell cat $(WHEEL_ARM64_PYTHON)/version))
+	$(eval WHEEL_ARM64_HOST := $(call find_python,$(WHEEL_ARM64_VERSION)))
+	@test -n "$(WHEEL_ARM64_HOST)" || { echo "make wheel: the aarch64 wheel is for CPython $(WHEEL_ARM64_VERSION), which must be installed here to build it" >&2; exit 2; }
 	rm -rf build/dist-raw $(DIST)
 	@# Run from elsewhere: in the project's root, its build/ folder would shadow the build package.
 	cd / && $(CURDIR)/$(VENV_NEWEST)/bin/python -m build --sdist --outdir $(abspath $(DIST)) $(CURDIR)
 	@for python in $(WHEEL_PYTHONS); do \
-	  echo "$$python -m pip wheel --no-deps --wheel-dir build/dist-raw ."; \
-	  $$python -m pip wheel --no-deps --wheel-dir build/dist-raw . || exit 1; \
+	  echo "$$python -m pip wheel --no-deps --wheel-dir build/dist-raw $(call wheel_options,$(WHEEL_NATIVE)) ."; \
+	  nice -n 19 $$python -m pip wheel --no-deps --wheel-dir build/dist-raw $(call wheel_options,$(WHEEL_NATIVE)) . || exit 1; \
 	done
+	@# The aarch64 module: named and tagged for the target's interpreter, with its headers.
+	abi=cp$(subst .,,$(WHEEL_ARM64_VERSION)); \
+	SETUPTOOLS_EXT_SUFFIX=.cpython-$(subst .,,$(WHEEL_ARM64_VERSION))-aarch64-linux-gnu.so nice -n 19 \
+	  $(WHEEL_ARM64_HOST) -m pip wheel --no-deps --wheel-dir build/dist-raw $(call wheel_options,$(WHEEL_CROSS)) \
+	  --config-settings=wheel.tags=$$abi-$$abi-linux_aarch64 --config-settings=cmake.define.Python_INCLUDE_DIR=$(abspath $(WHEEL_ARM64_PYTHON))/include .
 	@for wheel in build/dist-raw/*.whl; do \
 	  echo "auditwheel repair --wheel-dir $(DIST) $$wheel"; \
 	  PATH="$(CURDIR)/$(VENV_NEWEST)/bin:$$PATH" auditwheel repair --wheel-dir $(DIST) "$$wheel" || exit 1; \
 	done
 	@ls -1 $(DIST)
 	@echo "Each wheel installed into a new environment of its interpreter, and used there:"
-	cd tests/packaging && CORVANE_WHEEL_PYTHONS="$(strip $(WHEEL_PYTHONS))" CORVANE_WHEELHOUSE=$(abspath $(DIST)) \
-	  ../../$(VENV_NEWEST)/bin/python -m pytest -q test_wheel.py
+	cd tests/packaging && \
+	  CORVANE_WHEEL_PYTHONS="$(strip $(WHEEL_PYTHONS)) $(abspath $(WHEEL_ARM64_PYTHON))/root/usr/bin/python$(WHEEL_ARM64_VERSION)" \
+	  CORVANE_WHEELHOUSE=$(abspath $(DIST)) ../../$(VENV_NEWEST)/bin/python -m pytest -q test_wheel.py
 	@$(if $(strip $(WHEEL_MISSING)),echo "make wheel: no CPython $(strip $(WHEEL_MISSING)) found: no wheel for it" >&2)
 
 fuzz: deps-fuzz

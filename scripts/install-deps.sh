@@ -8,6 +8,8 @@
 #   test      build + GoogleTest, libfyaml (the C++ tests read YAML back with it) and graphviz
 #             (the audit's graph is rendered in the tests) (make test)
 #   fuzz      build + clang and the clang runtime of the installed clang version (make fuzz)
+#   wheel     build + QEMU's user-mode emulators, which run the wheels built for other
+#             architectures (make wheel)
 #
 # Idempotent: packages already installed are not fetched again, and apt is not touched at all
 # when nothing is missing.
@@ -20,8 +22,9 @@ case "$profile" in
   build) packages=("${build[@]}") ;;
   test) packages=("${build[@]}" libgtest-dev libgmock-dev libfyaml-dev graphviz) ;;
   fuzz) packages=("${build[@]}" clang) ;;
+  wheel) packages=("${build[@]}" qemu-user-static) ;;
   *)
-    echo "usage: $0 build|test|fuzz" >&2
+    echo "usage: $0 build|test|fuzz|wheel" >&2
     exit 2
     ;;
 esac

@@ -9,6 +9,14 @@
 #include "python/internal_failure.hpp"
 #include "python/python.hpp"
 
+// LLVM's C++ ABI library defines the function without declaring it in its public header.
+#if defined(_LIBCPPABI_VERSION)
+namespace __cxxabiv1 {
+struct __cxa_eh_globals;
+extern "C" __cxa_eh_globals* __cxa_get_globals();
+}  // namespace __cxxabiv1
+#endif
+
 namespace corvane::python {
 
 void prepare_thread() noexcept {

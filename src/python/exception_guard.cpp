@@ -24,7 +24,9 @@ void prepare_thread() noexcept {
   // runtime's.
   thread_local bool prepared = false;
   if (prepared) return;
-  abi::__cxa_get_globals();
+  // The runtime declares the function const, so a call whose result goes nowhere is left out by
+  // the compiler; a volatile keeps it.
+  [[maybe_unused]] abi::__cxa_eh_globals* volatile globals = abi::__cxa_get_globals();
   prepared = true;
 }
 

@@ -7,6 +7,7 @@
 #include "checks.hpp"
 #include "core/compare/changes.hpp"
 #include "core/model/read_config.hpp"
+#include "core/serial/record_schemas.hpp"
 #include "reader_checks.hpp"
 
 namespace {
@@ -16,6 +17,13 @@ using namespace corvane;
 struct Counts {
   std::size_t added = 0, removed = 0, changed = 0;
 };
+
+// The records of every list of the configuration, as its schema lists them.
+std::size_t records(const model::LTM& ltm) {
+  std::size_t count = 0;
+  serial::for_each_field<model::LTM>([&](const auto& field) { count += field.get(ltm).size(); });
+  return count;
+}
 
 Counts check(const model::LTM& before, const model::LTM& after) {
   Counts counts;
@@ -29,11 +37,7 @@ Counts check(const model::LTM& before, const model::LTM& after) {
     ++(change.action == compare::Action::added ? counts.added
        : change.action == compare::Action::removed ? counts.removed : counts.changed);
   }
-  const std::size_t records_before = before.partitions.size() + before.virtual_servers.size() + before.pools.size() +
-                                     before.snat_pools.size();
-  const std::size_t records_after = after.partitions.size() + after.virtual_servers.size() + after.pools.size() +
-                                    after.snat_pools.size();
-  fuzz::require(records_before - counts.removed == records_after - counts.added);
+  fuzz::require(records(before) - counts.removed == records(after) - counts.added);
   return counts;
 }
 

@@ -68,8 +68,8 @@ if TYPE_CHECKING:
 _K = TypeVar("_K")
 _V = TypeVar("_V")
 
-__all__ = ["CHECKS", "GRAPH_ALL_UP_TO", "SCHEMA_ID", "Finding", "ObjectRef", "Report", "audit", "dot_graph",
-           "main", "pool_path"]
+__all__ = ["CHECKS", "GRAPH_ALL_UP_TO", "SCHEMA_ID", "Finding", "ObjectRef", "Reading", "Report", "audit",
+           "audit_with_reading", "dot_graph", "main", "pool_path"]
 
 SCHEMA_ID: Final = "corvane-audit/2"
 SEVERITIES: Final = ("info", "warning", "error")  # in rising order
@@ -466,16 +466,19 @@ def _folder_partition(folder: str) -> str:
     return partition_of(folder + "/x") if folder.startswith("/") else "Common"
 
 
-_STANZA_KEYS: Final = ("kind", "path", "line", "offset", "read", "error")
-_REFUSED_KEYS: Final = ("kind", "path", "line", "key", "value", "kept")
+@functools.lru_cache(maxsize=None)
+def _report_keys(name: str) -> tuple[str, ...]:
+    """The keys of the entries of the report's list `name` ("stanzas", "refused"), as the reader
+    names them: an empty report by column holds them all."""
+    return tuple(corvane.read("", columns=True)[1][name])  # type: ignore[literal-required]
 
 
-def _columns(entries: Union[Sequence[Mapping[str, object]], Mapping[str, object]],
-             keys: Iterable[str]) -> Mapping[str, Any]:
-    """A list of the report, as `corvane.read` gives it, by column: key -> its values."""
+def _columns(report: _AnyReport, name: str) -> Mapping[str, Any]:
+    """The report's list `name`, as `corvane.read` gives it, by column: key -> its values."""
+    entries = report[name]  # type: ignore[literal-required]
     if isinstance(entries, dict):
         return entries
-    return {key: list(map(itemgetter(key), entries)) for key in keys}
+    return {key: list(map(itemgetter(key), entries)) for key in _report_keys(name)}
 
 
 def _rows(columns: Mapping[str, list[Any]], indexes: Iterable[int]) -> list[dict[str, Any]]:
@@ -492,11 +495,12 @@ def _selecting(number: int) -> bytes:
     return bytes(map(number.__eq__, range(256)))
 
 
-class _Reading:
-    """What the reader's report tells the checks: the stanzas it read and did not, by kind."""
+class Reading:
+    """What the reader's report tells of an LTM read with it: the line of each record's stanza
+    (`lines`), and the stanzas (`unread`) and values (`refused`) the reader could not read."""
 
     def __init__(self, report: _AnyReport, records: _Records) -> None:
-        stanzas, refused = _columns(report["stanzas"], _STANZA_KEYS), _columns(report["refused"], _REFUSED_KEYS)
+        stanzas, refused = _columns(report, "stanzas"), _columns(report, "refused")
         self.common_added = bool(report["common_added"])
         # Rows of the report's own keys.
         self.refused = cast("list[RefusedValue]", _rows(refused, range(len(refused["kind"]))))
@@ -531,7 +535,7 @@ class _Audit:
     partition checks first ask, over whole lists at once, whether anything is amiss, and walk the
     records one by one only to name what is."""
 
-    def __init__(self, records: _Records, reading: Optional[_Reading]) -> None:
+    def __init__(self, records: _Records, reading: Optional[Reading]) -> None:
         self.records = records
         self.reading = reading
         self.findings: dict[str, list[Finding]] = {check: [] for check in CHECKS}
@@ -706,7 +710,7 @@ class _Audit:
     def _reading(self) -> None:
         """The reader's own findings: values it refused, stanzas it could not read, and a text in
         which it recognised nothing."""
-        reading = cast(_Reading, self.reading)  # run() asks only when there is one
+        reading = cast(Reading, self.reading)  # run() asks only when there is one
         for refused in reading.refused:
             kind, key, value, kept = refused["kind"], refused["key"], refused["value"], refused["kept"]
             self.add("refused-value", f"{key} {shown(value)} is not a valid value; it reads as {shown(kept)}",
@@ -752,17 +756,25 @@ def audit(config: Union[str, corvane.LTM], *, text: Optional[str] = None, report
         config, report = corvane.read(config, columns=True)
     elif report is None and text is not None:
         report = corvane.read(text, columns=True)[1]
-    return _audit(config, report, source, selected)
+    return _audit(config, report, source, selected)[0]
 
 
-def _audit(ltm: corvane.LTM, report: Optional[_AnyReport], source: str, checks: tuple[str, ...]) -> Report:
+def audit_with_reading(ltm: corvane.LTM, report: _AnyReport, *, source: str = "<text>") -> tuple[Report, Reading]:
+    """The audit of an LTM with the report `corvane.read` gave with it, and that report's Reading,
+    for callers that name the LTM's objects too (their stanzas' lines, the stanzas not read)."""
+    audited, reading = _audit(ltm, report, source, tuple(CHECKS))
+    return audited, cast(Reading, reading)
+
+
+def _audit(ltm: corvane.LTM, report: Optional[_AnyReport], source: str,
+           checks: tuple[str, ...]) -> tuple[Report, Optional[Reading]]:
     records = _Records(ltm)
-    reading = _Reading(report, records) if report is not None else None
+    reading = Reading(report, records) if report is not None else None
     findings = _Audit(records, reading).run()
     if len(checks) < len(CHECKS):
         findings = [finding for finding in findings if finding.check in checks]
     counts = records.counts(reading is not None and reading.common_added)
-    return Report(source, counts, findings, checks)
+    return Report(source, counts, findings, checks), reading
 
 
 # ---- the graph ---------------------------------------------------------------------------------
@@ -911,7 +923,7 @@ def _audit_into(outcome: Outcome, task: Task) -> None:
     text = task.text if task.text is not None else read_input(task.source)
     ltm, reading = corvane.read(text, columns=True)
     del text  # a large text is not needed while the records are read
-    outcome.report = _audit(ltm, reading, task.source.label, task.checks)
+    outcome.report = _audit(ltm, reading, task.source.label, task.checks)[0]
     outcome.unread = reading["stanzas"]["read"].count(False)
     outcome.nothing_recognised = not reading["stanzas"]["kind"]
     if task.graph:

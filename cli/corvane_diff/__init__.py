@@ -26,8 +26,8 @@ from bisect import bisect_left
 from collections import Counter, defaultdict
 from dataclasses import dataclass, field, replace
 from itertools import compress
-from operator import itemgetter, mul, not_
-from typing import (TYPE_CHECKING, Any, Callable, Dict, Final, List, Literal, NamedTuple, Optional, Tuple, TypedDict,
+from operator import itemgetter, not_
+from typing import (TYPE_CHECKING, Any, Callable, Dict, Final, List, NamedTuple, Optional, Tuple, TypedDict,
                     Union, cast)
 
 import corvane
@@ -39,10 +39,10 @@ from corvane_fleet import (
     KINDS,
     STDIN,
     add_batch_options,
+    folder_inputs,
     FileProblem,
     Input,
     counts_phrase,
-    describe_os_error,
     plural,
     read_input,
     run_command,
@@ -357,38 +357,19 @@ def _record_fields(before: Mapping[str, Any], after: Mapping[str, Any]) -> list[
 
 # ---- the two sides -------------------------------------------------------------------------------
 
-_KIND_NUMBERS: Final = {kind: number for number, kind in enumerate(KINDS, 1)}
-_STANZA_KEYS: Final[Tuple[Literal["kind", "path", "line", "offset", "read", "error"], ...]] = (
-    "kind", "path", "line", "offset", "read", "error")
-_REFUSED_KEYS: Final[Tuple[Literal["kind", "path", "line", "key", "value", "kept"], ...]] = (
-    "kind", "path", "line", "key", "value", "kept")
-
-
-def _by_column(reading: _AnyReport) -> ReadReportColumns:
-    """A report of `corvane.read`, by column whichever way it was given."""
-    if isinstance(reading["stanzas"], dict):
-        return reading
-    return cast("ReadReportColumns",
-                {"stanzas": {key: [row[key] for row in reading["stanzas"]] for key in _STANZA_KEYS},
-                 "refused": {key: [row[key] for row in reading["refused"]] for key in _REFUSED_KEYS},
-                 "common_added": reading["common_added"]})
-
-
 @dataclass
 class _Side:
-    """One side: its records, the reader's report by column, and the audit's report (None for a
-    side without an input, which holds nothing)."""
+    """One side: its records, the audit's report and what the reader's report tells of the
+    records (both None for a side without an input, which holds nothing)."""
 
     ltm: corvane.LTM
-    reading: ReadReportColumns
     report: Optional[corvane_audit.Report]
-    _kinds: Optional[bytes] = None
+    reading: Optional[corvane_audit.Reading]
 
     @classmethod
     def read(cls, config: _Config, text: Optional[str], reading: Optional[_AnyReport], source: str) -> _Side:
         if config is None:
-            return cls(corvane.LTM.new_default(), _by_column({"stanzas": [], "refused": [], "common_added": False}),
-                       None)
+            return cls(corvane.LTM.new_default(), None, None)
         if isinstance(config, str):
             ltm, reading = corvane.read(config, columns=True)
         elif isinstance(config, corvane.LTM):
@@ -398,36 +379,24 @@ class _Side:
                     raise TypeError("an LTM is compared with the text it was read from (before_text=, "
                                     "after_text=) or the report corvane.read gave with it")
                 reading = corvane.read(text, columns=True)[1]
-            reading = _by_column(reading)
         else:
             raise TypeError(f"a configuration is a str or a corvane.LTM, not {type(config).__name__}")
-        return cls(ltm, reading, corvane_audit.audit(ltm, report=reading, source=source))
+        return cls(ltm, *corvane_audit.audit_with_reading(ltm, reading, source=source))
 
     @property
     def findings(self) -> list[Finding]:
         return self.report.findings if self.report is not None else []
 
     def lines(self, kind: str) -> Optional[list[Optional[int]]]:
-        """The line of each record of `kind`'s stanza, or None when the records are not the
-        stanzas read (an LTM changed since it was read)."""
-        stanzas = self.reading["stanzas"]
-        if self._kinds is None:
-            # A byte per stanza: its kind's number, 0 when not read.
-            self._kinds = bytes(map(mul, map(_KIND_NUMBERS.__getitem__, stanzas["kind"]), stanzas["read"]))
-        selected = self._kinds.translate(bytes(map(_KIND_NUMBERS[kind].__eq__, range(256))))
-        lines: list[Optional[int]] = list(compress(stanzas["line"], selected))
-        if self.report is None or len(lines) != self.report.counts[kind]:
-            return None
-        return lines + [None] if kind == "partition" and self.reading["common_added"] else lines
+        """The line of each record of `kind`'s stanza, or None when not known."""
+        return self.reading.lines(kind) if self.reading is not None else None
 
     def unread(self) -> dict[tuple[str, str], tuple[int, Optional[str]]]:
         """(kind, path) -> (line, error) of each stanza the reader could not read."""
-        stanzas = self.reading["stanzas"]
         found: dict[tuple[str, str], tuple[int, Optional[str]]] = {}
-        for index in compress(range(len(stanzas["read"])), map(not_, stanzas["read"])):
-            kind = stanzas["kind"][index]
-            found.setdefault((kind, corvane_audit.stanza_path(kind, stanzas["path"][index])),
-                             (stanzas["line"][index], stanzas["error"][index]))
+        for stanza in self.reading.unread if self.reading is not None else ():
+            kind = stanza["kind"]
+            found.setdefault((kind, corvane_audit.stanza_path(kind, stanza["path"])), (stanza["line"], stanza["error"]))
         return found
 
 
@@ -728,27 +697,8 @@ def pair_inputs(before: str, after: str) -> list[Task]:
     if folders != (True, True):
         folder, other = (before, after) if folders[0] else (after, before)
         raise FileProblem(f"{folder!r} is a folder and {other!r} is not: compare two files or two folders")
-    sides = [_folder_files(path) for path in (before, after)]
+    sides = [{os.path.basename(source.label): source for source in folder_inputs(path)} for path in (before, after)]
     return [Task(name, sides[0].get(name), sides[1].get(name)) for name in sorted(sides[0].keys() | sides[1].keys())]
-
-
-def _folder_files(folder: str) -> dict[str, Input]:
-    """name -> Input of the files in `folder` (sub-folders and hidden files passed over)."""
-    try:
-        entries = sorted(os.scandir(folder), key=lambda entry: entry.name)
-    except OSError as error:
-        raise FileProblem(f"cannot read {folder!r}: {describe_os_error(error)}") from None
-    files: dict[str, Input] = {}
-    for entry in entries:
-        if entry.name.startswith("."):
-            continue
-        try:
-            if entry.is_dir(follow_symlinks=True):
-                continue
-        except OSError:
-            pass
-        files[entry.name] = Input(entry.path, entry.path, from_folder=True)
-    return files
 
 
 def _painter(mode: str, stream: TextIO) -> Callable[[str, str], str]:

@@ -74,6 +74,7 @@ __all__ = [
     "counts_phrase",
     "describe_os_error",
     "expand_inputs",
+    "folder_inputs",
     "plural",
     "pool_path",
     "pool_paths",
@@ -186,15 +187,21 @@ def expand_inputs(arguments: Iterable[str]) -> list[Input]:
         if not is_directory:
             inputs.append(Input(argument, argument))
             continue
-        try:
-            entries = sorted(os.scandir(argument), key=lambda entry: entry.name)
-        except OSError as error:
-            raise FileProblem(f"cannot read {argument!r}: {describe_os_error(error)}") from None
-        files = [entry for entry in entries if not entry.name.startswith(".") and not _is_folder(entry)]
+        files = folder_inputs(argument)
         if not files:
             raise FileProblem(f"{argument!r} holds no configuration file")
-        inputs.extend(Input(entry.path, entry.path, from_folder=True) for entry in files)
+        inputs.extend(files)
     return inputs
+
+
+def folder_inputs(folder: str) -> list[Input]:
+    """The inputs of the files in `folder`, by name; sub-folders and hidden files are passed over."""
+    try:
+        entries = sorted(os.scandir(folder), key=lambda entry: entry.name)
+    except OSError as error:
+        raise FileProblem(f"cannot read {folder!r}: {describe_os_error(error)}") from None
+    return [Input(entry.path, entry.path, from_folder=True)
+            for entry in entries if not entry.name.startswith(".") and not _is_folder(entry)]
 
 
 # The signals that end a run (Ctrl-C; SIGTERM, with which a batch also stops its workers; SIGHUP)

@@ -1,21 +1,13 @@
 #include "python/conversion.hpp"
 
 #include <cstring>
-#include <string>
-#include <utility>
 
 #include "core/text/utf8.hpp"
 
 namespace corvane::python {
 
 Error cannot_convert(PyObject* value, std::string_view target) {
-  // Appended piece by piece: GCC 12 warns (-Wrestrict) wrongly about "'" + std::string.
-  std::string message = "'";
-  message += type_name(value);
-  message += "' object cannot be converted to '";
-  message += target;
-  message += "'";
-  return Error::type_error(std::move(message));
+  return Error::type_error(object_message(type_name(value), "cannot be converted to", target));
 }
 
 Result<Ref> pair_tuple(Ref first, Ref second) {

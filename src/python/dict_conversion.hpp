@@ -175,7 +175,7 @@ class DictConversion {
   }
 
   static Error no_attribute(std::string_view type, std::string_view name) {
-    return Error::attribute_error("'" + std::string(type) + "' object has no attribute '" + std::string(name) + "'");
+    return Error::attribute_error(object_message(type, "has no attribute", name));
   }
 
   // The Python type of a plain value's dict form.

@@ -43,6 +43,20 @@ std::string type_name(PyObject* object) {
   return dot != nullptr ? dot + 1 : type->tp_name;
 }
 
+std::string object_message(std::string_view type, std::string_view says, std::string_view what) {
+  // Appended piece by piece: GCC 12 warns (-Wrestrict) wrongly about "'" + std::string.
+  std::string message;
+  message.reserve(type.size() + says.size() + what.size() + 12);
+  message += '\'';
+  message += type;
+  message += "' object ";
+  message += says;
+  message += " '";
+  message += what;
+  message += '\'';
+  return message;
+}
+
 Error Error::fetch() {
   PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
   PyErr_Fetch(&type, &value, &traceback);

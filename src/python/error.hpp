@@ -111,4 +111,8 @@ std::string message_text(PyObject* text);
 // The short name of an object's type as messages show it: "int", "LtmPath".
 std::string type_name(PyObject* object);
 
+// "'<type>' object <says> '<what>'", the shape of the interpreter's own messages ("'int' object
+// has no attribute 'x'").
+std::string object_message(std::string_view type, std::string_view says, std::string_view what);
+
 }  // namespace corvane::python

@@ -119,12 +119,11 @@ Result<Ref> changes(const LTM& self, Ref after) {
   const auto place_object = [](std::optional<std::size_t> place) {
     return place ? Ref::steal(PyLong_FromSize_t(*place)) : Ref::borrow(Py_None);
   };
-  const std::string_view actions[] = {"added", "removed", "changed"};
   for (std::size_t i = 0; i < found.size(); ++i) {
     const compare::Change& change = found[i];
     std::array<Ref, 7> items;
     auto kind = Convert<std::string_view>::to_python(parse::kept_keywords[static_cast<std::size_t>(change.kind)].kind);
-    auto action = Convert<std::string_view>::to_python(actions[static_cast<std::size_t>(change.action)]);
+    auto action = Convert<std::string_view>::to_python(compare::action_names[static_cast<std::size_t>(change.action)]);
     auto path = Convert<std::string_view>::to_python(change.path);
     auto before_dict = record_dict(self, change.kind, change.before);
     auto after_dict = record_dict(other, change.kind, change.after);

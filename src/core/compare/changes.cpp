@@ -10,6 +10,7 @@
 
 #include "core/model/full_path.hpp"
 #include "core/parse/kept_keywords.hpp"
+#include "core/serial/record_schemas.hpp"
 
 namespace corvane::compare {
 
@@ -20,6 +21,8 @@ static_assert(parse::kept_keywords[static_cast<std::size_t>(Kind::virtual_server
                   parse::kept_keywords[static_cast<std::size_t>(Kind::snat_pool)].kind == "snatpool" &&
                   parse::kept_keywords[static_cast<std::size_t>(Kind::partition)].kind == "partition",
               "the kinds of records in the order of the kept keywords");
+// A list of records the configuration gains is compared only once changes() walks it too.
+static_assert(serial::field_count<model::LTM> == 4, "every list of records of the configuration is compared");
 
 constexpr std::size_t none = static_cast<std::size_t>(-1);
 

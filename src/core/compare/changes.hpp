@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/model/records.hpp"
@@ -17,6 +18,8 @@ namespace corvane::compare {
 // A kind of record, by the place of its stanza's keyword in parse::kept_keywords, which names it.
 enum class Kind : std::uint8_t { virtual_server = 0, pool = 1, snat_pool = 2, partition = 3 };
 enum class Action : std::uint8_t { added, removed, changed };
+// Each Action's name, by its value.
+inline constexpr std::string_view action_names[] = {"added", "removed", "changed"};
 
 struct Change {
   Kind kind;

@@ -126,16 +126,28 @@ Table build_virtual_servers(const model::LTM& ltm, std::size_t batch_bytes) {
   return std::move(builder).finish();
 }
 
-Table build_profiles(const model::LTM& ltm, std::size_t batch_bytes) {
+// A table of the items of a list inside records (a virtual server's profiles, a pool's members):
+// a row per item, made by `row(owner, its full path, item)`.
+template <class Row, class Owner, class Items, class MakeRow>
+Table build_items(const Definition<Row>& definition, const model::List<Owner>& owners, const Items Owner::*items,
+                  MakeRow row, std::size_t batch_bytes) {
   std::size_t rows = 0;
-  for (const model::Virtual& owner : ltm.virtual_servers) rows += owner.profiles.size();
-  TableBuilder builder(profiles, rows, batch_bytes);
-  for (const model::Virtual& owner : ltm.virtual_servers) {
-    if (owner.profiles.empty()) continue;
-    const path::FullPathParts virtual_server = full_path(owner.name.val(), owner.partition);
-    for (const model::Profile& profile : owner.profiles) builder.add({&profile, virtual_server});
+  for (const Owner& owner : owners) rows += (owner.*items).size();
+  TableBuilder builder(definition, rows, batch_bytes);
+  for (const Owner& owner : owners) {
+    if ((owner.*items).empty()) continue;
+    const path::FullPathParts owner_path = full_path(owner.name.val(), owner.partition);
+    for (const auto& item : owner.*items) builder.add(row(owner, owner_path, item));
   }
   return std::move(builder).finish();
+}
+
+Table build_profiles(const model::LTM& ltm, std::size_t batch_bytes) {
+  return build_items(profiles, ltm.virtual_servers, &model::Virtual::profiles,
+                     [](const model::Virtual&, path::FullPathParts owner, const model::Profile& profile) {
+                       return ProfileRow{&profile, owner};
+                     },
+                     batch_bytes);
 }
 
 Table build_pools(const model::LTM& ltm, std::size_t batch_bytes) {
@@ -145,27 +157,19 @@ Table build_pools(const model::LTM& ltm, std::size_t batch_bytes) {
 }
 
 Table build_pool_members(const model::LTM& ltm, std::size_t batch_bytes) {
-  std::size_t rows = 0;
-  for (const model::Pool& pool : ltm.pools) rows += pool.members.size();
-  TableBuilder builder(pool_members, rows, batch_bytes);
-  for (const model::Pool& pool : ltm.pools) {
-    if (pool.members.empty()) continue;
-    const path::FullPathParts pool_path = full_path(pool.name.val(), pool.partition);
-    for (const model::PoolMember& member : pool.members) builder.add({&member, pool_path});
-  }
-  return std::move(builder).finish();
+  return build_items(pool_members, ltm.pools, &model::Pool::members,
+                     [](const model::Pool&, path::FullPathParts owner, const model::PoolMember& member) {
+                       return MemberRow{&member, owner};
+                     },
+                     batch_bytes);
 }
 
 Table build_snat_pool_members(const model::LTM& ltm, std::size_t batch_bytes) {
-  std::size_t rows = 0;
-  for (const model::SnatPool& pool : ltm.snat_pools) rows += pool.members.size();
-  TableBuilder builder(snat_pool_members, rows, batch_bytes);
-  for (const model::SnatPool& pool : ltm.snat_pools) {
-    if (pool.members.empty()) continue;
-    const path::FullPathParts snat_pool = full_path(pool.name.val(), pool.partition);
-    for (const model::Text& member : pool.members) builder.add({&pool, snat_pool, &member});
-  }
-  return std::move(builder).finish();
+  return build_items(snat_pool_members, ltm.snat_pools, &model::SnatPool::members,
+                     [](const model::SnatPool& pool, path::FullPathParts owner, const model::Text& member) {
+                       return SnatMemberRow{&pool, owner, &member};
+                     },
+                     batch_bytes);
 }
 
 Table build_partitions(const model::LTM& ltm, std::size_t batch_bytes) {
